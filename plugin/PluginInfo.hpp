@@ -1,0 +1,37 @@
+// Build-time identity and features of the product. The framework and both format wrappers read
+// the product only through this header and the two factory functions (createPlugin, createUI).
+#pragma once
+
+#include <cstdint>
+
+#define DISTRHO_PLUGIN_NAME        "Morvane Hollowave"
+#define DISTRHO_PLUGIN_BRAND       "Morvane"
+#define DISTRHO_PLUGIN_URI         ""
+#define DISTRHO_PLUGIN_CLAP_ID     "audio.morvane.hollowave"
+#define DISTRHO_PLUGIN_CLAP_FEATURES "audio-effect", "compressor", "equalizer", "stereo"
+#define DISTRHO_PLUGIN_VST3_CATEGORIES "Fx|Dynamics|EQ"
+#define DISTRHO_PLUGIN_FILE_NAME   "Morvane-Hollowave"
+
+#define DISTRHO_PLUGIN_NUM_INPUTS     4
+#define DISTRHO_PLUGIN_NUM_OUTPUTS    2
+#define DISTRHO_PLUGIN_WANT_PROGRAMS  1
+#define DISTRHO_PLUGIN_WANT_STATE     0
+#define DISTRHO_PLUGIN_HAS_UI         1
+
+namespace DISTRHO {
+
+// Four ASCII characters packed first-character-most-significant, as the unique identifier and
+// the VST3 class-identifier words are built.
+constexpr uint32_t fourCharCode(char a, char b, char c, char d) noexcept
+{
+    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) |
+           (uint32_t(uint8_t(c)) << 8) | uint32_t(uint8_t(d));
+}
+
+constexpr uint32_t kPluginBrandId = fourCharCode('M', 'r', 'v', 'n');
+constexpr uint32_t kPluginUniqueId = fourCharCode('M', 'v', 'H', 'w');
+
+// Major, minor and micro version, one byte each.
+constexpr uint32_t kPluginVersion = (0u << 16) | (1u << 8) | 1u;
+
+} // namespace DISTRHO

@@ -1,0 +1,65 @@
+// The ducking engine: one block of main and detector audio in, one block of stereo output and
+// four meter values out. Plain DSP: no allocation, no locks, no I/O, no latency.
+//
+// The caller (the plug-in's processing frame) writes `controls` before each process() and before
+// the reset of an activation, reads the four meter fields after each process(), and makes sure
+// reset() and process() never run at the same time. Everything else is the engine's own.
+#pragma once
+
+#include "SvfSection.hpp"
+
+#include <cstdint>
+
+namespace hollowave {
+
+constexpr uint32_t kControlCount = 19;
+
+class DuckingEngine {
+public:
+    DuckingEngine() noexcept;
+
+    // Clears all running state; an unusable rate (not finite, below 8000 Hz) becomes 48000 Hz.
+    void reset(double rate) noexcept;
+
+    // inputs: main left, main right, sidechain left, sidechain right; the array and any channel
+    // may be null (read as silence). outputs: left, right, never null, at least `frames` long,
+    // and may be the main input buffers themselves.
+    void process(const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
+
+    // Fields in their stated order; the frame reads and writes the public ones directly.
+    float controls[kControlCount];
+    double sampleRate;
+    double envelope;
+    double reductionDb;
+    double heldReductionDb;
+    double holdSamples;
+    double smoothMix;
+    double smoothOutputGain;
+    double smoothZoneFrequency;
+    double smoothZoneWidth;
+    uint32_t sampleCounter;
+    SvfSection zoneFilter[2];
+    SvfSection keyFilter[2];
+    float meterInPeak;
+    float meterOutPeak;
+    float meterKeyPeak;
+    float meterReduction;
+    double smoothKeyFrequency;
+    double smoothKeyWidth;
+    double normalWeight;
+    double keyListenWeight;
+    double differenceWeight;
+    double smoothMode;
+
+private:
+    // The inputs of the last designs. A design whose inputs are bit for bit the same would
+    // produce the same coefficients, so it is skipped; NaN forces the next design.
+    double fKeyDesignFrequency;
+    double fKeyDesignWidth;
+    double fZoneDesignFrequency;
+    double fZoneDesignWidth;
+    double fZoneDesignReductionDb;
+    double fDesignSampleRate;
+};
+
+} // namespace hollowave
