@@ -50,6 +50,7 @@ enum BusDirection : int32_t { kInput = 0, kOutput = 1 };
 enum BusType : int32_t { kMain = 0, kAux = 1 };
 constexpr uint32_t kDefaultActive = 1;
 enum SampleSize : int32_t { kSample32 = 0, kSample64 = 1 };
+enum ProcessMode : int32_t { kRealtimeMode = 0, kPrefetchMode = 1, kOfflineMode = 2 };
 constexpr SpeakerArrangement kSpeakerMono = 0x80000;
 constexpr SpeakerArrangement kSpeakerStereo = 0x3;
 
