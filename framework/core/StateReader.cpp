@@ -1,0 +1,212 @@
+#include "SavedState.hpp"
+
+#include "DiagnosticsLog.hpp"
+#include "NumberText.hpp"
+#include "NumericLocale.hpp"
+
+#include <cstring>
+#include <string>
+
+namespace DISTRHO {
+
+namespace {
+
+constexpr uint8_t kTerminator = 0xFE;
+
+// The reading modes: initial, between sections, in a state section, in the parameter section,
+// after the parameter section.
+enum class Mode { kInitial, kBetween, kState, kParameters, kAfter };
+
+class StateParser {
+public:
+    enum class Progress { kNeedMore, kTerminated, kMisplaced };
+
+    StateParser(PluginInstance& instance, StateReadListener& listener)
+        : fInstance(instance), fListener(listener), fSetByStream(instance.parameterCount(), false)
+    {
+        fString.reserve(kMaxStringLength);
+        fKey.reserve(kMaxStringLength);
+    }
+
+    const std::vector<bool>& setByStream() const noexcept { return fSetByStream; }
+
+    Progress feed(const uint8_t* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i) {
+            const uint8_t byte = bytes[i];
+            if (byte == kTerminator && fString.empty())
+                return Progress::kTerminated;
+            if (byte != 0) {
+                if (fString.size() < kMaxStringLength)
+                    fString.push_back(char(byte));
+                else
+                    fOverlong = true;
+                continue;
+            }
+            if (!takeString())
+                return Progress::kMisplaced;
+            fString.clear();
+            fOverlong = false;
+        }
+        return Progress::kNeedMore;
+    }
+
+private:
+    enum class Marker { kNone, kApplied, kMisplaced };
+
+    // One complete string; false when it makes the stream invalid.
+    bool takeString()
+    {
+        if (!fHaveKey) {
+            const Marker marker = fOverlong ? Marker::kNone : takeMarker();
+            if (marker != Marker::kNone)
+                return marker == Marker::kApplied;
+            fKey.swap(fString);
+            fKeyOverlong = fOverlong;
+            fHaveKey = true;
+            return true;
+        }
+        fHaveKey = false;
+        return takePair();
+    }
+
+    // A section marker stands alone: it changes the mode and leaves the key/value alternation
+    // where it was. One out of place is reported with the condition it broke.
+    Marker takeMarker()
+    {
+        const bool betweenSections = fMode == Mode::kInitial || fMode == Mode::kBetween;
+        bool allowed;
+        Mode next;
+        const char* condition;
+        if (fString == "__dpf_state_begin__") {
+            allowed = betweenSections;
+            next = Mode::kState;
+            condition = "queryingType == 'i' || queryingType == 'n'";
+        } else if (fString == "__dpf_state_end__") {
+            allowed = fMode == Mode::kState;
+            next = Mode::kBetween;
+            condition = "queryingType == 's'";
+        } else if (fString == "__dpf_parameters_begin__") {
+            allowed = betweenSections;
+            next = Mode::kParameters;
+            condition = "queryingType == 'i' || queryingType == 'n'";
+        } else if (fString == "__dpf_parameters_end__") {
+            allowed = fMode == Mode::kParameters;
+            next = Mode::kAfter;
+            condition = "queryingType == 'p'";
+        } else {
+            return Marker::kNone;
+        }
+        if (!allowed) {
+            DiagnosticsLog::failedCheck(condition);
+            return Marker::kMisplaced;
+        }
+        fMode = next;
+        return Marker::kApplied;
+    }
+
+    bool takePair()
+    {
+        if (!fKeyOverlong && fKey == "__dpf_program__")
+            return takeProgram();
+        if (fMode == Mode::kParameters && !fKeyOverlong)
+            takeParameter();
+        return true;
+    }
+
+    bool takeProgram()
+    {
+        if (fMode != Mode::kInitial) {
+            DiagnosticsLog::failedCheck("queryingType == 'i'");
+            return false;
+        }
+        fMode = Mode::kBetween;
+        const int32_t program = parseDecimalInteger(fString.c_str());
+        if (program < 0) {
+            DiagnosticsLog::failedCheck("program >= 0");
+            return true;
+        }
+        if (uint32_t(program) < fInstance.programCount())
+            fInstance.loadProgram(uint32_t(program));
+        else
+            DiagnosticsLog::failedCheck("fData != nullptr && index < fData->programCount");
+        fListener.programRead(uint32_t(program));
+        return true;
+    }
+
+    void takeParameter()
+    {
+        const std::vector<Parameter>& parameters = fInstance.description().parameters;
+        for (uint32_t index = 0; index < parameters.size(); ++index) {
+            const Parameter& parameter = parameters[index];
+            if ((parameter.hints & kParameterIsOutput) != 0 || parameter.symbol != fKey)
+                continue;
+            float value;
+            if ((parameter.hints & kParameterIsInteger) != 0) {
+                value = float(parseDecimalInteger(fString.c_str()));
+            } else {
+                ScopedCNumericLocale cLocale;
+                value = narrowToFloat(parseDecimalReal(fString.c_str()));
+            }
+            fInstance.setParameterValue(index, value);
+            fSetByStream[index] = true;
+            // The cache must hold what the plug-in holds, not an unclamped or ignored text.
+            fListener.parameterRead(index, fInstance.getParameterValue(index));
+            return;
+        }
+    }
+
+    PluginInstance& fInstance;
+    StateReadListener& fListener;
+    std::vector<bool> fSetByStream;
+    Mode fMode = Mode::kInitial;
+    std::string fString;
+    bool fOverlong = false;
+    std::string fKey;
+    bool fKeyOverlong = false;
+    bool fHaveKey = false;
+};
+
+} // namespace
+
+StateReadResult readState(PluginInstance& instance, ByteReader& reader, StateReadListener& listener)
+{
+    StateParser parser(instance, listener);
+    uint8_t chunk[kStateReadChunkSize + 1];
+    bool anyRead = false;
+    for (;;) {
+        const int64_t count = reader.read(chunk, kStateReadChunkSize);
+        if (count < 0)
+            return StateReadResult::kStreamFailed;
+        if (count == 0)
+            return anyRead ? StateReadResult::kEndedEarly : StateReadResult::kEmptyStream;
+        anyRead = true;
+        // A stream claiming more than was asked for has delivered what fits.
+        const size_t size = size_t(std::min<int64_t>(count, kStateReadChunkSize));
+        switch (parser.feed(chunk, size)) {
+        case StateParser::Progress::kNeedMore:
+            break;
+        case StateParser::Progress::kTerminated:
+            listener.readCompleted(parser.setByStream());
+            return StateReadResult::kCompleted;
+        case StateParser::Progress::kMisplaced:
+            return StateReadResult::kMisplacedEntry;
+        }
+    }
+}
+
+bool vst3StateReadSucceeded(StateReadResult result) noexcept
+{
+    if (result == StateReadResult::kEmptyStream || result == StateReadResult::kEndedEarly)
+        DiagnosticsLog::failedCheck("read > 0");
+    return result == StateReadResult::kCompleted;
+}
+
+bool clapStateLoadSucceeded(StateReadResult result) noexcept
+{
+    if (result == StateReadResult::kStreamFailed)
+        DiagnosticsLog::failedCheck("read >= 0");
+    return result == StateReadResult::kCompleted || result == StateReadResult::kEndedEarly;
+}
+
+} // namespace DISTRHO
