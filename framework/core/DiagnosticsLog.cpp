@@ -17,7 +17,12 @@ namespace DISTRHO {
 
 namespace {
 
-constexpr char kCaptureFileName[] = "morvane-hollowave-diagnostics.log";
+#define CAPTURE_FILE_NAME "morvane-hollowave-diagnostics.log"
+#if defined(_WIN32)
+constexpr char kCaptureFileName[] = CAPTURE_FILE_NAME;
+#else
+constexpr char kCaptureFilePath[] = "/tmp/" CAPTURE_FILE_NAME;
+#endif
 constexpr size_t kLineCapacity = 1024;
 
 bool capturing() noexcept
@@ -55,8 +60,7 @@ bool appendToCaptureFile(const char* text, size_t size) noexcept
 // link, and another user's file of that name is left alone (lines then go to standard error).
 bool appendToCaptureFile(const char* text, size_t size) noexcept
 {
-    const std::string path = "/tmp/" + std::string(kCaptureFileName);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(kCaptureFilePath, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     // One write per line, so lines from several instances never interleave.
@@ -127,7 +131,7 @@ std::string DiagnosticsLog::captureFilePath()
         WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), int(wide.size()), &path[0], size, nullptr, nullptr);
     return path;
 #else
-    return "/tmp/" + std::string(kCaptureFileName);
+    return kCaptureFilePath;
 #endif
 }
 

@@ -4,7 +4,7 @@
 #include "NumberText.hpp"
 #include "NumericLocale.hpp"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 
 namespace DISTRHO {
@@ -107,9 +107,11 @@ private:
 
     bool takePair()
     {
-        if (!fKeyOverlong && fKey == "__dpf_program__")
+        if (fKeyOverlong)
+            return true;
+        if (fKey == "__dpf_program__")
             return takeProgram();
-        if (fMode == Mode::kParameters && !fKeyOverlong)
+        if (fMode == Mode::kParameters)
             takeParameter();
         return true;
     }
@@ -172,7 +174,7 @@ private:
 StateReadResult readState(PluginInstance& instance, ByteReader& reader, StateReadListener& listener)
 {
     StateParser parser(instance, listener);
-    uint8_t chunk[kStateReadChunkSize + 1];
+    uint8_t chunk[kStateReadChunkSize];
     bool anyRead = false;
     for (;;) {
         const int64_t count = reader.read(chunk, kStateReadChunkSize);

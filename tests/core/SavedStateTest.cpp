@@ -345,3 +345,25 @@ TEST(StateReader, StopsAtAFailedReadKeepingWhatCameBefore)
     EXPECT_EQ(instance.getParameterValue(kMix), 30.0f);
     EXPECT_FALSE(listener.completed);
 }
+
+// A stream that claims to have delivered more than it was asked for is taken at its offer only.
+TEST(StateReader, TakesNoMoreThanItAskedFor)
+{
+    struct Boasting : ByteReader {
+        std::string bytes = stream({S, "mix", "30"}, false);
+        bool delivered = false;
+        int64_t read(void* buffer, uint32_t size) override
+        {
+            if (delivered)
+                return 0;
+            delivered = true;
+            std::memset(buffer, 0, size);
+            std::memcpy(buffer, bytes.data(), std::min<size_t>(size, bytes.size()));
+            return int64_t(size) + 1000;
+        }
+    } reader;
+    PluginInstance instance;
+    RecordingListener listener;
+    EXPECT_EQ(readState(instance, reader, listener), StateReadResult::kEndedEarly);
+    EXPECT_EQ(instance.getParameterValue(kMix), 30.0f);
+}

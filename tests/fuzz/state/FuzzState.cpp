@@ -23,26 +23,20 @@ void require(bool condition)
         std::abort();
 }
 
-// Delivers the stream in pieces of 1 to 600 bytes, more than the reader ever asks for included.
-class PieceReader : public ByteReader {
+// Delivers the stream in pieces of 1 byte up to what the reader asks for.
+class PieceReader : public MemoryByteReader {
 public:
-    PieceReader(const uint8_t* data, size_t size, uint8_t seed) : fData(data), fSize(size), fState(seed * 2654435761u + 1) {}
+    PieceReader(const uint8_t* data, size_t size, uint8_t seed) : MemoryByteReader(data, size), fState(seed * 2654435761u + 1) {}
 
     int64_t read(void* buffer, uint32_t size) override
     {
         fState ^= fState << 13;
         fState ^= fState >> 17;
         fState ^= fState << 5;
-        size_t count = std::min<size_t>({size_t(1 + fState % 600), size_t(size), fSize - fPosition});
-        std::memcpy(buffer, fData + fPosition, count);
-        fPosition += count;
-        return int64_t(count);
+        return MemoryByteReader::read(buffer, std::min(size, 1 + fState % 600));
     }
 
 private:
-    const uint8_t* fData;
-    size_t fSize;
-    size_t fPosition = 0;
     uint32_t fState;
 };
 
