@@ -17,6 +17,21 @@ constexpr uint8_t kTerminator = 0xFE;
 // after the parameter section.
 enum class Mode { kInitial, kBetween, kState, kParameters, kAfter };
 
+struct SectionMarker {
+    const char* text;
+    Mode from, alsoFrom; // the modes it is allowed in
+    Mode to;
+    const char* condition;
+};
+
+constexpr SectionMarker kSectionMarkers[] = {
+    {"__dpf_state_begin__", Mode::kInitial, Mode::kBetween, Mode::kState, "queryingType == 'i' || queryingType == 'n'"},
+    {"__dpf_state_end__", Mode::kState, Mode::kState, Mode::kBetween, "queryingType == 's'"},
+    {"__dpf_parameters_begin__", Mode::kInitial, Mode::kBetween, Mode::kParameters,
+     "queryingType == 'i' || queryingType == 'n'"},
+    {"__dpf_parameters_end__", Mode::kParameters, Mode::kParameters, Mode::kAfter, "queryingType == 'p'"},
+};
+
 class StateParser {
 public:
     enum class Progress { kNeedMore, kTerminated, kMisplaced };
@@ -74,35 +89,17 @@ private:
     // where it was. One out of place is reported with the condition it broke.
     Marker takeMarker()
     {
-        const bool betweenSections = fMode == Mode::kInitial || fMode == Mode::kBetween;
-        bool allowed;
-        Mode next;
-        const char* condition;
-        if (fString == "__dpf_state_begin__") {
-            allowed = betweenSections;
-            next = Mode::kState;
-            condition = "queryingType == 'i' || queryingType == 'n'";
-        } else if (fString == "__dpf_state_end__") {
-            allowed = fMode == Mode::kState;
-            next = Mode::kBetween;
-            condition = "queryingType == 's'";
-        } else if (fString == "__dpf_parameters_begin__") {
-            allowed = betweenSections;
-            next = Mode::kParameters;
-            condition = "queryingType == 'i' || queryingType == 'n'";
-        } else if (fString == "__dpf_parameters_end__") {
-            allowed = fMode == Mode::kParameters;
-            next = Mode::kAfter;
-            condition = "queryingType == 'p'";
-        } else {
-            return Marker::kNone;
+        for (const SectionMarker& marker : kSectionMarkers) {
+            if (fString != marker.text)
+                continue;
+            if (fMode != marker.from && fMode != marker.alsoFrom) {
+                DiagnosticsLog::failedCheck(marker.condition);
+                return Marker::kMisplaced;
+            }
+            fMode = marker.to;
+            return Marker::kApplied;
         }
-        if (!allowed) {
-            DiagnosticsLog::failedCheck(condition);
-            return Marker::kMisplaced;
-        }
-        fMode = next;
-        return Marker::kApplied;
+        return Marker::kNone;
     }
 
     bool takePair()
