@@ -296,6 +296,7 @@ tresult Processor::setupProcessing(ProcessSetup* setup)
     cache.setValueChanged(kParameterSampleRate, float(sampleRate));
     cache.markForReport(kParameterBufferSize);
     cache.markForReport(kParameterSampleRate);
+    fReportsPending.store(true, std::memory_order_release);
     if (wasActive)
         fPlugin->activate();
     try {
@@ -460,19 +461,22 @@ void Processor::reportToHost(IParameterChanges* changes) noexcept
     };
     ParameterState& parameters = *fParameters;
     ParameterCache& cache = parameters.cache();
-    for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
-        if (cache.takeReportMark(id))
-            send(id, parameters.toNormalized(id, cache.value(id)));
+    const bool marks = fReportsPending.load(std::memory_order_relaxed) &&
+                       fReportsPending.exchange(false, std::memory_order_acquire);
+    if (marks)
+        for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
+            if (cache.takeReportMark(id))
+                send(id, parameters.toNormalized(id, cache.value(id)));
     for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {
         const ParamID id = kFirstPluginParameter + index;
-        const float value = fPlugin->getParameterValue(index);
         if (parameters.isOutput(index)) {
+            const float value = fPlugin->getParameterValue(index);
             if (std::fabs(value - cache.value(id)) >= FLT_EPSILON) {
                 cache.setValueChanged(id, value);
                 send(id, parameters.toNormalized(id, value));
             }
-        } else if (cache.takeReportMark(id)) {
-            send(id, parameters.toNormalized(id, value));
+        } else if (marks && cache.takeReportMark(id)) {
+            send(id, parameters.toNormalized(id, fPlugin->getParameterValue(index)));
         }
     }
 }
@@ -500,7 +504,10 @@ namespace {
 // parameter the stream set, so the host and the controller learn them.
 class ProcessorStateListener final : public StateReadListener {
 public:
-    ProcessorStateListener(ParameterCache& cache, uint32_t& program) : fCache(cache), fProgram(program) {}
+    ProcessorStateListener(ParameterCache& cache, uint32_t& program, std::atomic<bool>& pending)
+        : fCache(cache), fProgram(program), fPending(pending)
+    {
+    }
     void programRead(uint32_t program) override { fProgram = program; }
     void parameterRead(uint32_t index, float value) override { fCache.setValue(kFirstPluginParameter + index, value); }
     void readCompleted(const std::vector<bool>& setByStream) override
@@ -508,11 +515,13 @@ public:
         for (uint32_t index = 0; index < setByStream.size(); ++index)
             if (setByStream[index])
                 fCache.markForReport(kFirstPluginParameter + index);
+        fPending.store(true, std::memory_order_release);
     }
 
 private:
     ParameterCache& fCache;
     uint32_t& fProgram;
+    std::atomic<bool>& fPending;
 };
 
 } // namespace
@@ -525,7 +534,7 @@ tresult Processor::setState(IBStream* state)
         return kInvalidArgument;
     try {
         HostStreamReader reader(state);
-        ProcessorStateListener listener(fParameters->cache(), fCurrentProgram);
+        ProcessorStateListener listener(fParameters->cache(), fCurrentProgram, fReportsPending);
         const StateReadResult result = readState(*fPlugin, reader, listener);
         if (vst3StateReadSucceeded(result))
             return kResultOk;

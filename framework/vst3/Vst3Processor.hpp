@@ -90,6 +90,9 @@ private:
     bool fOutputEnabled[kMaxPorts] = {};
     // The program of the last state read; program changes go through the controller only.
     uint32_t fCurrentProgram = 0;
+    // Set after report marks are set (setup, a state read), so most blocks look at one flag
+    // instead of every mark.
+    std::atomic<bool> fReportsPending{false};
     std::vector<float> fZeroBuffer;
 };
 
