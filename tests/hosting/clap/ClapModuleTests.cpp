@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -384,6 +385,32 @@ TEST_F(ClapModuleTest, WrongChannelCountsFailAndLeaveTheOutputsAlone)
             for (float sample : buffers.output(c))
                 ASSERT_EQ(sample, 7.0f);
     }
+}
+
+TEST_F(ClapModuleTest, FailedChecksAreReportedOnTheErrorOutputButNeverFromTheAudioThread)
+{
+    unsetenv("DPF_CAPTURE_CONSOLE_OUTPUT");  // lines go to the error output, not to a file
+    ErrorOutputCapture factoryCapture;
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 7), nullptr);
+    const std::string factoryLines = factoryCapture.text();
+    EXPECT_NE(factoryLines.find("[dpf] "), std::string::npos) << factoryLines;
+    EXPECT_NE(factoryLines.find("index == 0"), std::string::npos) << factoryLines;
+
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 64);
+    StereoBuffers buffers(64);
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    process.audio_inputs_count = 1;
+    ErrorOutputCapture processCapture;
+    EXPECT_EQ(p.process(process), 0);
+    EXPECT_EQ(p.process(process), 0);
+    // Counted during the block, written once the main thread has the plug-in again.
+    EXPECT_EQ(processCapture.text(), "");
+    ErrorOutputCapture mainThreadCapture;
+    p.deactivate();
+    const std::string lines = mainThreadCapture.text();
+    EXPECT_NE(lines.find("[dpf] "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("channel counts"), std::string::npos) << lines;
 }
 
 TEST_F(ClapModuleTest, ResetAsksForARestartThatResetsTheEngine)
