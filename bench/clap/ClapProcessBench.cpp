@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 extern "C" const clap_plugin_entry_t clap_entry;
@@ -43,28 +44,35 @@ void changesFor(uint32_t block, Change (&changes)[3])
     changes[2] = {14, 90.0f + wobble};
 }
 
-void pluginAlone(benchmark::State& state)
-{
-    DISTRHO::PluginInstance plugin;
-    plugin.setSampleRate(kRate);
-    plugin.setBufferSize(kFrames);
-    plugin.activate();
-    const Material& m = material();
-    float left[kFrames], right[kFrames];
-    float* outputs[2] = {left, right};
-    uint32_t block = 0;
-    for (auto _ : state) {
-        const size_t at = size_t(block % kBlocks) * kFrames;
-        Change changes[3];
-        changesFor(block, changes);
-        for (const Change& c : changes)
-            plugin.setParameterValue(c.id, c.value);
-        const float* inputs[4] = {&m.main[at], &m.main[at], &m.sidechain[at], &m.sidechain[at]};
-        plugin.run(inputs, outputs, kFrames);
-        benchmark::DoNotOptimize(left[0]);
-        ++block;
+// The plug-in driven directly: the three writes, then run().
+class DirectPath {
+public:
+    DirectPath()
+    {
+        fPlugin.setSampleRate(kRate);
+        fPlugin.setBufferSize(kFrames);
+        fPlugin.activate();
     }
-}
+
+    void block(uint32_t index)
+    {
+        const Material& m = material();
+        const size_t at = size_t(index % kBlocks) * kFrames;
+        Change changes[3];
+        changesFor(index, changes);
+        for (const Change& c : changes)
+            fPlugin.setParameterValue(c.id, c.value);
+        const float* inputs[4] = {&m.main[at], &m.main[at], &m.sidechain[at], &m.sidechain[at]};
+        float* outputs[2] = {fLeft, fRight};
+        fPlugin.run(inputs, outputs, kFrames);
+        benchmark::DoNotOptimize(fLeft[0]);
+    }
+
+private:
+    DISTRHO::PluginInstance fPlugin;
+    float fLeft[kFrames];
+    float fRight[kFrames];
+};
 
 struct Events {
     clap_event_param_value_t values[3];
@@ -79,76 +87,129 @@ bool keep(const clap_output_events_t*, const clap_event_header_t*) { return true
 const void* noExtension(const clap_host_t*, const char*) { return nullptr; }
 void nothing(const clap_host_t*) {}
 
-void throughModule(benchmark::State& state)
-{
-    clap_entry.init("bench");
-    const auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
-    clap_host_t host{};
-    host.clap_version = {1, 1, 1};
-    host.name = "bench";
-    host.version = "1";
-    host.get_extension = noExtension;
-    host.request_restart = nothing;
-    host.request_process = nothing;
-    host.request_callback = nothing;
-    const clap_plugin_t* plugin = factory->create_plugin(factory, &host, "audio.morvane.hollowave");
-    plugin->init(plugin);
-    plugin->activate(plugin, kRate, 1, kFrames);
-    plugin->start_processing(plugin);
+// The same blocks as a host sends them: three parameter events spread over the block.
+class ModulePath {
+public:
+    ModulePath()
+    {
+        clap_entry.init("bench");
+        const auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
+        fHost.clap_version = {1, 1, 1};
+        fHost.name = "bench";
+        fHost.version = "1";
+        fHost.get_extension = noExtension;
+        fHost.request_restart = nothing;
+        fHost.request_process = nothing;
+        fHost.request_callback = nothing;
+        fPlugin = factory->create_plugin(factory, &fHost, "audio.morvane.hollowave");
+        fPlugin->init(fPlugin);
+        fPlugin->activate(fPlugin, kRate, 1, kFrames);
+        fPlugin->start_processing(fPlugin);
 
-    const Material& m = material();
-    float left[kFrames], right[kFrames];
-    float* outputPointers[2] = {left, right};
-    const float* inputPointers[4] = {};
-    clap_audio_buffer_t inputs[2]{};
-    inputs[0].data32 = const_cast<float**>(&inputPointers[0]);
-    inputs[0].channel_count = 2;
-    inputs[1].data32 = const_cast<float**>(&inputPointers[2]);
-    inputs[1].channel_count = 2;
-    clap_audio_buffer_t outputs[1]{};
-    outputs[0].data32 = outputPointers;
-    outputs[0].channel_count = 2;
-    Events events{};
-    for (auto& e : events.values)
-        e.header = {sizeof(e), 0, 0, 5, 0};
-    clap_input_events_t in{&events, eventCount, eventAt};
-    clap_output_events_t out{nullptr, keep};
-    clap_process_t process{};
-    process.steady_time = -1;
-    process.frames_count = kFrames;
-    process.audio_inputs = inputs;
-    process.audio_inputs_count = 2;
-    process.audio_outputs = outputs;
-    process.audio_outputs_count = 1;
-    process.in_events = &in;
-    process.out_events = &out;
-
-    uint32_t block = 0;
-    for (auto _ : state) {
-        const size_t at = size_t(block % kBlocks) * kFrames;
-        Change changes[3];
-        changesFor(block, changes);
-        for (uint32_t i = 0; i < 3; ++i) {
-            events.values[i].header.time = 20 * i;
-            events.values[i].param_id = changes[i].id;
-            events.values[i].value = changes[i].value;
-        }
-        inputPointers[0] = inputPointers[1] = &m.main[at];
-        inputPointers[2] = inputPointers[3] = &m.sidechain[at];
-        plugin->process(plugin, &process);
-        benchmark::DoNotOptimize(left[0]);
-        ++block;
+        fInputs[0].data32 = const_cast<float**>(&fInputPointers[0]);
+        fInputs[0].channel_count = 2;
+        fInputs[1].data32 = const_cast<float**>(&fInputPointers[2]);
+        fInputs[1].channel_count = 2;
+        fOutputs[0].data32 = fOutputPointers;
+        fOutputs[0].channel_count = 2;
+        for (uint32_t i = 0; i < 3; ++i)
+            fEvents.values[i].header = {sizeof(clap_event_param_value_t), 20 * i, 0, 5, 0};
+        fProcess.steady_time = -1;
+        fProcess.frames_count = kFrames;
+        fProcess.audio_inputs = fInputs;
+        fProcess.audio_inputs_count = 2;
+        fProcess.audio_outputs = fOutputs;
+        fProcess.audio_outputs_count = 1;
+        fProcess.in_events = &fIn;
+        fProcess.out_events = &fOut;
     }
 
-    plugin->stop_processing(plugin);
-    plugin->deactivate(plugin);
-    plugin->destroy(plugin);
-    clap_entry.deinit();
+    ~ModulePath()
+    {
+        fPlugin->stop_processing(fPlugin);
+        fPlugin->deactivate(fPlugin);
+        fPlugin->destroy(fPlugin);
+        clap_entry.deinit();
+    }
+
+    void block(uint32_t index)
+    {
+        const Material& m = material();
+        const size_t at = size_t(index % kBlocks) * kFrames;
+        Change changes[3];
+        changesFor(index, changes);
+        for (uint32_t i = 0; i < 3; ++i) {
+            fEvents.values[i].param_id = changes[i].id;
+            fEvents.values[i].value = changes[i].value;
+        }
+        fInputPointers[0] = fInputPointers[1] = &m.main[at];
+        fInputPointers[2] = fInputPointers[3] = &m.sidechain[at];
+        fPlugin->process(fPlugin, &fProcess);
+        benchmark::DoNotOptimize(fLeft[0]);
+    }
+
+private:
+    clap_host_t fHost{};
+    const clap_plugin_t* fPlugin = nullptr;
+    float fLeft[kFrames];
+    float fRight[kFrames];
+    float* fOutputPointers[2] = {fLeft, fRight};
+    const float* fInputPointers[4] = {};
+    clap_audio_buffer_t fInputs[2]{};
+    clap_audio_buffer_t fOutputs[1]{};
+    Events fEvents{};
+    clap_input_events_t fIn{&fEvents, eventCount, eventAt};
+    clap_output_events_t fOut{nullptr, keep};
+    clap_process_t fProcess{};
+};
+
+template <class Path>
+void oneBlock(benchmark::State& state)
+{
+    Path path;
+    uint32_t index = 0;
+    for (auto _ : state)
+        path.block(index++);
+}
+
+// This thread's processor time: time the scheduler gives to other work is not counted.
+double threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Both paths in alternating batches of blocks, so that whatever else the machine does falls on
+// both alike; reports the module's overhead in percent of the plug-in's own time.
+void overhead(benchmark::State& state)
+{
+    constexpr uint32_t kBatch = 64;
+    DirectPath direct;
+    ModulePath module;
+    double directNs = 0, moduleNs = 0;
+    uint32_t index = 0;
+    for (auto _ : state) {
+        const double t0 = threadCpuNs();
+        for (uint32_t i = 0; i < kBatch; ++i)
+            direct.block(index + i);
+        const double t1 = threadCpuNs();
+        for (uint32_t i = 0; i < kBatch; ++i)
+            module.block(index + i);
+        const double t2 = threadCpuNs();
+        directNs += t1 - t0;
+        moduleNs += t2 - t1;
+        index += kBatch;
+    }
+    state.counters["plugin_ns"] = directNs / index;
+    state.counters["module_ns"] = moduleNs / index;
+    state.counters["overhead_pct"] = 100.0 * (moduleNs - directNs) / directNs;
 }
 
 } // namespace
 
-BENCHMARK(pluginAlone)->Name("PluginRunAlone/64frames_3changes")->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(throughModule)->Name("ClapProcess/64frames_3events")->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(oneBlock<DirectPath>)->Name("PluginRunAlone/64frames_3changes");
+BENCHMARK(oneBlock<ModulePath>)->Name("ClapProcess/64frames_3events");
+BENCHMARK(overhead)->Name("ClapOverhead/64frames_3events")->MinTime(2.0)->Repetitions(5);
 
 BENCHMARK_MAIN();
