@@ -4,6 +4,7 @@
 // run()). The goal: the module at most 5 % above the plug-in alone.
 #include "ClapAbi.hpp"
 #include "DemoSignals.hpp"
+#include "LinkedClapPlugin.hpp"
 #include "PluginInstance.hpp"
 
 #include <benchmark/benchmark.h>
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <vector>
-
-extern "C" const clap_plugin_entry_t clap_entry;
 
 namespace {
 
@@ -84,8 +83,6 @@ const clap_event_header_t* eventAt(const clap_input_events_t* list, uint32_t i)
     return &static_cast<const Events*>(list->ctx)->values[i].header;
 }
 bool keep(const clap_output_events_t*, const clap_event_header_t*) { return true; }
-const void* noExtension(const clap_host_t*, const char*) { return nullptr; }
-void nothing(const clap_host_t*) {}
 
 // The same blocks as a host sends them: three parameter events spread over the block.
 class ModulePath {
@@ -93,16 +90,7 @@ public:
     ModulePath()
     {
         clap_entry.init("bench");
-        const auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
-        fHost.clap_version = {1, 1, 1};
-        fHost.name = "bench";
-        fHost.version = "1";
-        fHost.get_extension = noExtension;
-        fHost.request_restart = nothing;
-        fHost.request_process = nothing;
-        fHost.request_callback = nothing;
-        fPlugin = factory->create_plugin(factory, &fHost, "audio.morvane.hollowave");
-        fPlugin->init(fPlugin);
+        fPlugin = hollowave::testhost::createLinkedPlugin(fHost);
         fPlugin->activate(fPlugin, kRate, 1, kFrames);
         fPlugin->start_processing(fPlugin);
 
@@ -149,7 +137,7 @@ public:
     }
 
 private:
-    clap_host_t fHost{};
+    const clap_host_t fHost = hollowave::testhost::quietHost("bench");
     const clap_plugin_t* fPlugin = nullptr;
     float fLeft[kFrames];
     float fRight[kFrames];

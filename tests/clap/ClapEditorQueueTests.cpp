@@ -4,14 +4,13 @@
 #include "ClapAbi.hpp"
 #include "ClapEventQueue.hpp"
 #include "ClapPluginInstance.hpp"
+#include "LinkedClapPlugin.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include <vector>
-
-extern "C" const clap_plugin_entry_t clap_entry;
 
 namespace {
 
@@ -37,25 +36,13 @@ bool record(const clap_output_events_t* list, const clap_event_header_t* event)
     return true;
 }
 
-const void* noExtension(const clap_host_t*, const char*) { return nullptr; }
-void nothing(const clap_host_t*) {}
-
 class ClapEditorQueueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(clap_entry.init("test"));
-        const auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
-        host.clap_version = {1, 1, 1};
-        host.name = "test";
-        host.version = "1";
-        host.get_extension = noExtension;
-        host.request_restart = nothing;
-        host.request_process = nothing;
-        host.request_callback = nothing;
-        plugin = factory->create_plugin(factory, &host, "audio.morvane.hollowave");
+        plugin = hollowave::testhost::createLinkedPlugin(host);
         ASSERT_NE(plugin, nullptr);
-        ASSERT_TRUE(plugin->init(plugin));
         ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 64));
         queue = &ClapPluginInstance::from(plugin)->editorQueue();
         for (auto& channel : channels)
@@ -95,7 +82,7 @@ protected:
         return v;
     }
 
-    clap_host_t host{};
+    clap_host_t host = hollowave::testhost::quietHost("test");
     const clap_plugin_t* plugin = nullptr;
     ClapEventQueue* queue = nullptr;
     std::vector<float> channels[6];

@@ -4,14 +4,13 @@
 // event lists. Through the same clap_entry a host calls. A block that is accepted must come out
 // finite; a rejected one must leave the outputs alone.
 #include "ClapAbi.hpp"
+#include "LinkedClapPlugin.hpp"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-extern "C" const clap_plugin_entry_t clap_entry;
 
 namespace {
 
@@ -60,9 +59,6 @@ bool discard(const clap_output_events_t*, const clap_event_header_t* event)
     return event != nullptr && event->size >= sizeof(clap_event_header_t);
 }
 
-const void* noExtension(const clap_host_t*, const char*) { return nullptr; }
-void nothing(const clap_host_t*) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -70,18 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool initialised = clap_entry.init("fuzz");
     if (!initialised)
         __builtin_trap();
-    const auto* factory = static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
-
-    clap_host_t host{};
-    host.clap_version = {1, 1, 1};
-    host.name = "fuzz";
-    host.version = "1";
-    host.get_extension = noExtension;
-    host.request_restart = nothing;
-    host.request_process = nothing;
-    host.request_callback = nothing;
-    const clap_plugin_t* plugin = factory->create_plugin(factory, &host, "audio.morvane.hollowave");
-    if (plugin == nullptr || !plugin->init(plugin))
+    static const clap_host_t host = hollowave::testhost::quietHost("fuzz");
+    const clap_plugin_t* plugin = hollowave::testhost::createLinkedPlugin(host);
+    if (plugin == nullptr)
         __builtin_trap();
 
     Bytes in(data, size);
