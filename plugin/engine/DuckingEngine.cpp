@@ -2,6 +2,8 @@
 
 #include "DecibelMath.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 typedef double Pair __attribute__((vector_size(16)));
 typedef int64_t PairMask __attribute__((vector_size(16)));
 
+// True when the mask is set in either lane (one instruction, no branch per lane).
+inline bool anyLane(PairMask mask) noexcept
+{
+    return _mm_movemask_pd(__m128d(mask)) != 0;
+}
+
+inline bool anyZero(Pair v) noexcept
+{
+    return anyLane(v == Pair{0.0, 0.0});
+}
+
 inline Pair select(PairMask mask, Pair ifSet, Pair ifClear) noexcept
 {
     return Pair(((PairMask)ifSet & mask) | ((PairMask)ifClear & ~mask));
@@ -56,21 +69,43 @@ inline Pair raisePeak(Pair peak, Pair value) noexcept
 // for the compiler to vectorise.
 constexpr uint32_t kChunkFrames = 64;
 
-// Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
-inline void conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+typedef float Quad __attribute__((vector_size(16)));
+typedef int32_t QuadMask __attribute__((vector_size(16)));
+
+// Missing channels, infinities and NaN read as silence; the rest is limited to +-64. Four
+// samples at a time; true when every sample of the chunk reads as zero.
+inline bool conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
 {
     if (channel == nullptr) {
-        for (uint32_t j = 0; j < count; ++j)
-            out[j] = 0.0f;
-        return;
+        std::memset(out, 0, count * sizeof(float));
+        return true;
     }
-    for (uint32_t j = 0; j < count; ++j) {
+    const Quad largest = {3.40282347e38f, 3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
+    const Quad upper = {64.0f, 64.0f, 64.0f, 64.0f};
+    const Quad lower = -upper;
+    const QuadMask magnitude = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    QuadMask anything = {0, 0, 0, 0};
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        Quad v;
+        std::memcpy(&v, channel + first + j, sizeof v);
+        const Quad absolute = Quad((QuadMask)v & magnitude);
+        v = Quad((QuadMask)v & (absolute <= largest)); // false for infinity and NaN
+        v = Quad(((QuadMask)upper & (v > upper)) | ((QuadMask)v & ~(v > upper)));
+        v = Quad(((QuadMask)lower & (v < lower)) | ((QuadMask)v & ~(v < lower)));
+        anything |= (QuadMask)v;
+        std::memcpy(out + j, &v, sizeof v);
+    }
+    bool silent = (anything[0] | anything[1] | anything[2] | anything[3]) == 0;
+    for (; j < count; ++j) {
         float v = channel[first + j];
-        v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f; // false for infinity and NaN
+        v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
         v = v > 64.0f ? 64.0f : v;
         v = v < -64.0f ? -64.0f : v;
         out[j] = v;
+        silent = silent && v == 0.0f;
     }
+    return silent;
 }
 
 inline float levelToDb(double peak) noexcept
@@ -105,7 +140,7 @@ inline Pair tickPair(SvfSection (&sections)[2], Pair x) noexcept
     // Flushing is rare: testing first keeps the select off the states' dependency chain.
     const Pair tiny = {1e-25, 1e-25};
     const PairMask flush = (absolute(ic1) < tiny) | (absolute(ic2) < tiny);
-    if (flush[0] | flush[1]) {
+    if (anyLane(flush)) {
         const Pair zero = {0.0, 0.0};
         ic1 = select(absolute(ic1) < tiny, zero, ic1);
         ic2 = select(absolute(ic2) < tiny, zero, ic2);
@@ -140,11 +175,7 @@ struct SmootherPair {
         settled = next[0] == value[0] && next[1] == value[1];
     }
 
-    void advance(double a) noexcept
-    {
-        if (!settled)
-            value = a * value + step;
-    }
+    void advance(double a) noexcept { value = a * value + step; }
 
     void store(double& first, double& second) const noexcept
     {
@@ -310,81 +341,113 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     Pair inPeak = {0.0, 0.0}, outPeak = {0.0, 0.0}, keyPeak = {0.0, 0.0};
     double reductionMax = 0.0;
 
+    const bool keyBandSettled = keyBand.settled;
+    const bool zoneBandSettled = zoneBand.settled;
+    const bool outputSettled = mixAndGain.settled && normalAndKeyListen.settled && differenceAndMode.settled;
+    const bool normalOnly = normalAndKeyListen.settled && differenceAndMode.settled &&
+                            normalAndKeyListen.value[0] == 1.0 && normalAndKeyListen.value[1] == 0.0 &&
+                            differenceAndMode.value[0] == 0.0;
+
     // Every input of a chunk is read before its outputs are written (in-place safe).
     float chunk[4][kChunkFrames];
     for (uint32_t chunkStart = 0; chunkStart < frames; chunkStart += kChunkFrames) {
     const uint32_t chunkFrames = frames - chunkStart < kChunkFrames ? frames - chunkStart : kChunkFrames;
     conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
     conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
+    bool sidechainSilent = false;
     if (!detectMain) {
-        conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
-        conditionInput(sideR, chunkStart, chunkFrames, chunk[3]);
+        sidechainSilent = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
+        sidechainSilent = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]) && sidechainSilent;
     }
+    // A quiet detector: silent sidechain samples into a silent detector filter, nothing
+    // reduced or held, and an envelope that can only fall and is already under the knee. Over
+    // such a chunk the detector signal is zero, the envelope only decays, and the target, the
+    // held value and the reduction stay at zero, so all of that is known without computing it.
+    const bool quietDetector = sidechainSilent && reduction == 0.0 && held == 0.0 &&
+                               (!curveCanReduce || float(env) <= flatBound) &&
+                               isSilentBandPass(keyFilter, Pair{0.0, 0.0});
+
     for (uint32_t j = 0; j < chunkFrames; ++j) {
         const uint32_t i = chunkStart + j;
         const Pair x = {double(chunk[0][j]), double(chunk[1][j])};
-        const Pair key = detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])};
 
-        keyBand.advance(a);
+        if (!keyBandSettled)
+            keyBand.advance(a);
         const bool designNow = (counter & 15u) == 0;
         if (designNow && fKeyDesign.follow(keyBand.value[0], keyBand.value[1], sampleRate)) {
             keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
             copyCoefficients(keyFilter[1], keyFilter[0]);
         }
 
-        // Detector: gain, band filter (always run, so it is settled when switched in), level.
-        const Pair gained = key * keyGain;
-        const Pair filtered = isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
-        const Pair detector = keyFiltered ? filtered : gained;
-        const Pair detectorMagnitude = absolute(detector);
-        double level = 0.0; // a NaN compares false and so counts as 0
-        if (detectorMagnitude[0] > level)
-            level = detectorMagnitude[0];
-        if (detectorMagnitude[1] > level)
-            level = detectorMagnitude[1];
-
-        if (env < level)
-            env = level;
-        else
-            env = envelopeAttackShare * level + envelopeRelease * env;
-
-        // Gain computer: soft knee 6 dB wide around the threshold, limited to the depth.
-        double target = 0.0;
-        float envelopeLevel = float(env);
-        if (envelopeLevel < kLevelFloor)
-            envelopeLevel = kLevelFloor;
-        if (curveCanReduce && envelopeLevel > flatBound) {
-            const float levelDb = 20.0f * floatLog10(envelopeLevel);
-            const float overshoot = levelDb - threshold;
-            double curve = 0.0;
-            if (overshoot >= 3.0f) {
-                curve = slope * double(overshoot);
-            } else if (overshoot > -3.0f) {
-                const double o = double(overshoot) + 3.0;
-                curve = slope * (o * o) / 12.0;
-            }
-            target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
-        }
-
-        double hold;
-        if (target >= held) {
-            held = target;
+        Pair gained = {0.0, 0.0};
+        Pair detector = {0.0, 0.0};
+        if (quietDetector) {
+            env = envelopeRelease * env;
             holdLeft = holdLength;
-            hold = target;
-        } else if (holdLeft > 0.0) {
-            holdLeft -= 1.0;
-            hold = held;
         } else {
-            held = target;
-            hold = target;
+            const Pair key = detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])};
+            // Detector: gain, band filter (always run, so it is settled when switched in), level.
+            gained = key * keyGain;
+            const Pair filtered =
+                isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
+            detector = keyFiltered ? filtered : gained;
+            const Pair detectorMagnitude = absolute(detector);
+            double level = 0.0; // a NaN compares false and so counts as 0
+            if (detectorMagnitude[0] > level)
+                level = detectorMagnitude[0];
+            if (detectorMagnitude[1] > level)
+                level = detectorMagnitude[1];
+
+            if (env < level)
+                env = level;
+            else
+                env = envelopeAttackShare * level + envelopeRelease * env;
+
+            // Gain computer: soft knee 6 dB wide around the threshold, limited to the depth.
+            double target = 0.0;
+            float envelopeLevel = float(env);
+            if (envelopeLevel < kLevelFloor)
+                envelopeLevel = kLevelFloor;
+            if (curveCanReduce && envelopeLevel > flatBound) {
+                const float levelDb = 20.0f * floatLog10(envelopeLevel);
+                const float overshoot = levelDb - threshold;
+                double curve = 0.0;
+                if (overshoot >= 3.0f) {
+                    curve = slope * double(overshoot);
+                } else if (overshoot > -3.0f) {
+                    const double o = double(overshoot) + 3.0;
+                    curve = slope * (o * o) / 12.0;
+                }
+                target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
+            }
+
+            // Nothing reduced, nothing held and nothing to reduce: the hold stage and the
+            // smoothing would only confirm the zeros.
+            if (target == 0.0 && held == 0.0 && reduction == 0.0) {
+                holdLeft = holdLength;
+            } else {
+                double hold;
+                if (target >= held) {
+                    held = target;
+                    holdLeft = holdLength;
+                    hold = target;
+                } else if (holdLeft > 0.0) {
+                    holdLeft -= 1.0;
+                    hold = held;
+                } else {
+                    held = target;
+                    hold = target;
+                }
+
+                const double c = reduction < hold ? attackCoefficient : releaseCoefficient;
+                reduction = (1.0 - c) * hold + c * reduction;
+                if (reduction < 1e-8)
+                    reduction = 0.0;
+            }
         }
 
-        const double c = reduction < hold ? attackCoefficient : releaseCoefficient;
-        reduction = (1.0 - c) * hold + c * reduction;
-        if (reduction < 1e-8)
-            reduction = 0.0;
-
-        zoneBand.advance(a);
+        if (!zoneBandSettled)
+            zoneBand.advance(a);
         const uint32_t counterBefore = counter++;
         if ((counterBefore & 15u) == 0) {
             const bool bandChanged = fZoneDesign.follow(zoneBand.value[0], zoneBand.value[1], sampleRate);
@@ -395,9 +458,11 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             }
         }
 
-        mixAndGain.advance(a);
-        normalAndKeyListen.advance(a);
-        differenceAndMode.advance(a);
+        if (!outputSettled) {
+            mixAndGain.advance(a);
+            normalAndKeyListen.advance(a);
+            differenceAndMode.advance(a);
+        }
 
         const double mix = mixAndGain.value[0];
         const double outputGain = mixAndGain.value[1];
@@ -412,7 +477,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
         // (where the sign could change), so the power of ten is skipped then. And 10^(-0/20)
         // is exactly 1: no power is needed while nothing is reduced.
         Pair wet = y;
-        if (mode != 0.0 || y[0] == 0.0 || y[1] == 0.0) {
+        if (mode != 0.0 || anyZero(y)) {
             const float reductionSingle = float(reduction);
             const double fullBandGain =
                 reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
@@ -420,11 +485,17 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
         }
         const Pair removed = x - wet;
         const Pair normal = x + mix * (wet - x);
-        Pair out = (normal * normalShare + detector * keyListenShare + removed * differenceShare) * outputGain;
+        // Normal listening with settled weights: normal * 1 plus two zero products is normal
+        // itself, except for a zero normal, whose sign the zero products could change.
+        Pair out;
+        if (normalOnly && !anyZero(normal))
+            out = normal * outputGain;
+        else
+            out = (normal * normalShare + detector * keyListenShare + removed * differenceShare) * outputGain;
 
         // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
         const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
-        if (!(finiteCheck[0] == 0.0 && finiteCheck[1] == 0.0)) {
+        if (anyLane(finiteCheck != Pair{0.0, 0.0})) {
             for (int ch = 0; ch < 2; ++ch) {
                 if (!(finiteCheck[ch] == 0.0)) {
                     zoneFilter[ch].clearState();
