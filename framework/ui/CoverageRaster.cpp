@@ -15,6 +15,11 @@ void CoverageRaster::prepare(unsigned width, unsigned height)
     const size_t needed = size_t(fStride) * height;
     if (fCells.size() < needed)
         fCells.assign(needed, 0.0f);
+    const unsigned blocks = (fStride + (1u << kBlockShift) - 1) >> kBlockShift;
+    fBlockWords = (blocks + 63) / 64;
+    const size_t words = size_t(fBlockWords) * height;
+    if (fBlockBits.size() < words)
+        fBlockBits.assign(words, 0);
     fMinX = int(width);
     fMaxX = -1;
     fMinY = int(height);
@@ -27,6 +32,13 @@ void CoverageRaster::touchRows(int y0, int y1, int x0, int x1) noexcept
     fMaxY = std::max(fMaxY, y1);
     fMinX = std::min(fMinX, x0);
     fMaxX = std::max(fMaxX, x1);
+}
+
+void CoverageRaster::markBlocks(int row, int x0, int x1) noexcept
+{
+    uint64_t* const bits = fBlockBits.data() + size_t(row) * fBlockWords;
+    for (int b = x0 >> kBlockShift, e = x1 >> kBlockShift; b <= e; ++b)
+        bits[b >> 6] |= uint64_t(1) << (b & 63);
 }
 
 void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direction)
@@ -50,7 +62,6 @@ void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direc
         }
     if (cutCount == 2 && cuts[0] > cuts[1])
         std::swap(cuts[0], cuts[1]);
-    float prevT = 0.0f;
     for (int i = 0; i <= cutCount; ++i) {
         const float t = i < cutCount ? cuts[i] : 1.0f;
         const float ex = i < cutCount ? x0 + (bx - x0) * t : bx;
@@ -63,9 +74,7 @@ void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direc
                            ey, direction);
         ax = ex;
         ay = ey;
-        prevT = t;
     }
-    (void)prevT;
 }
 
 // One edge inside 0 <= x <= width. For each pixel row it crosses, the part of the edge in that
@@ -104,6 +113,7 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
         const float xlFloor = std::floor(xl);
         const int il = int(xlFloor);
         const int ir = int(std::ceil(xr));
+        markBlocks(row, il, ir <= il + 1 ? il + 1 : ir);
         if (ir <= il + 1) {
             const float xm = 0.5f * (xa + xb) - xlFloor;
             cells[il] += d - d * xm;
@@ -140,12 +150,24 @@ void CoverageRaster::discard()
     for (int y = fMinY; y <= fMaxY; ++y) {
         float* const cells = fCells.data() + size_t(y) * fStride;
         std::fill(cells + x0, cells + x1 + 1, 0.0f);
+        std::fill_n(fBlockBits.data() + size_t(y) * fBlockWords, fBlockWords, uint64_t(0));
     }
     fMinX = int(fWidth);
     fMaxX = -1;
     fMinY = int(fHeight);
     fMaxY = -1;
 }
+
+namespace {
+
+inline unsigned coverageOf(float acc) noexcept
+{
+    float cover = std::fabs(acc);
+    cover = cover > 1.0f ? 1.0f : cover;
+    return unsigned(cover * 255.0f + 0.5f);
+}
+
+} // namespace
 
 void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
 {
@@ -154,31 +176,46 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
     const int x0 = std::max(0, fMinX);
     const int xEnd = std::min(int(fWidth), fMaxX + 1); // pixels drawn: x0 .. xEnd - 1
     const int xClear = std::min(int(fWidth) + 1, fMaxX + 1);
+    const int blockSize = 1 << kBlockShift;
+    const int firstBlock = x0 >> kBlockShift;
+    const int lastBlock = xClear >> kBlockShift;
     SpanBlender blender(paint);
     for (int y = fMinY; y <= fMaxY; ++y) {
         float* const cells = fCells.data() + size_t(y) * fStride;
+        uint64_t* const bits = fBlockBits.data() + size_t(y) * fBlockWords;
         uint32_t* const pixels = image.row(unsigned(y));
         float acc = 0.0f;
-        int x = x0;
-        while (x < xEnd) {
-            acc += cells[x];
-            cells[x] = 0.0f;
-            float cover = std::fabs(acc);
-            cover = cover > 1.0f ? 1.0f : cover;
-            const unsigned a8 = unsigned(cover * 255.0f + 0.5f);
-            if (a8 == 0) {
-                ++x;
+        int block = firstBlock;
+        while (block <= lastBlock) {
+            const int start = std::max(block << kBlockShift, x0);
+            if (blockTouched(bits, block)) {
+                const int end = std::min((block + 1) << kBlockShift, xClear + 1);
+                for (int x = start; x < end; ++x) {
+                    acc += cells[x];
+                    cells[x] = 0.0f;
+                    if (x < xEnd) {
+                        const unsigned a8 = coverageOf(acc);
+                        if (a8 != 0)
+                            blender.blend(pixels, x, y, 1, a8);
+                    }
+                }
+                ++block;
                 continue;
             }
-            // A run of unchanged coverage (cells still 0) is blended as one span.
-            int runEnd = x + 1;
-            while (runEnd < xEnd && cells[runEnd] == 0.0f)
-                ++runEnd;
-            blender.blend(pixels, x, y, runEnd - x, a8);
-            x = runEnd;
+            // Untouched blocks keep the coverage the sum has reached: one span.
+            int next = block + 1;
+            while (next <= lastBlock && !blockTouched(bits, next))
+                ++next;
+            const int end = std::min(next * blockSize, xEnd);
+            if (end > start) {
+                const unsigned a8 = coverageOf(acc);
+                if (a8 != 0)
+                    blender.blend(pixels, start, y, end - start, a8);
+            }
+            block = next;
         }
-        for (int i = xEnd; i <= xClear; ++i)
-            cells[i] = 0.0f;
+        for (int w = firstBlock >> 6; w <= (lastBlock >> 6); ++w)
+            bits[w] = 0;
     }
     fMinX = int(fWidth);
     fMaxX = -1;

@@ -6,6 +6,10 @@
 // Pixels are exact where a pixel holds one edge or edges of one winding direction; where edges
 // of a shape cross inside a pixel the result can be a little too dark, so the stroker builds
 // outlines that do not cross themselves at joins.
+//
+// Each row also keeps one bit per block of 16 cells that edges touched: the sweep handles
+// untouched blocks as whole spans of unchanged coverage, so the inside of a large shape costs
+// about what filling its pixels costs, and empty parts of a bounding box cost nothing.
 #pragma once
 
 #include "RasterImage.hpp"
@@ -51,8 +55,17 @@ public:
 private:
     void addClippedLine(float x0, float y0, float x1, float y1, float direction);
     void touchRows(int y0, int y1, int x0, int x1) noexcept;
+    void markBlocks(int row, int x0, int x1) noexcept;
+    bool blockTouched(const uint64_t* bits, int block) const noexcept
+    {
+        return (bits[block >> 6] >> (block & 63)) & 1u;
+    }
+
+    static constexpr int kBlockShift = 4; // 16 cells a block
 
     std::vector<float> fCells;
+    std::vector<uint64_t> fBlockBits;
+    unsigned fBlockWords = 0; // per row
     unsigned fWidth = 0;
     unsigned fHeight = 0;
     unsigned fStride = 0;
