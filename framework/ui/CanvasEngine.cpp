@@ -726,10 +726,6 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
 // scaled by the transform's scale across and down, so stretched drawing stretches text too.
 float CanvasEngine::drawText(float x, float y, const char* string, const char* end)
 {
-    float bounds[4];
-    const float next = measureText(x, y, string, end, bounds);
-    if (fTarget == nullptr || string == nullptr)
-        return next;
     const CanvasState& s = state();
     TextEngine::Layout layout;
     float advance;
@@ -737,11 +733,20 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
     apply(s.xform, x, y, ax, ay);
     const float sx = std::sqrt(s.xform[0] * s.xform[0] + s.xform[1] * s.xform[1]);
     const float sy = std::sqrt(s.xform[2] * s.xform[2] + s.xform[3] * s.xform[3]);
-    if (!fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
+    if (sx <= 0.0f || sy <= 0.0f ||
+        !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
-        return next;
-    fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
-    return next;
+        return x;
+    if (fTarget != nullptr)
+        fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
+    // Where the next text goes, in user space: the aligned start plus the advance.
+    const float userAdvance = advance / sx;
+    float start = x;
+    if (s.textAlign & NanoVG::ALIGN_CENTER)
+        start -= userAdvance * 0.5f;
+    else if (s.textAlign & NanoVG::ALIGN_RIGHT)
+        start -= userAdvance;
+    return start + userAdvance;
 }
 
 float CanvasEngine::measureText(float x, float y, const char* string, const char* end,
