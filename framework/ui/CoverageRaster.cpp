@@ -9,20 +9,44 @@ namespace DGL {
 
 void CoverageRaster::prepare(unsigned width, unsigned height)
 {
-    fWidth = width;
-    fHeight = height;
-    fStride = width + 2;
-    const size_t needed = size_t(fStride) * height;
+    fImageWidth = width;
+    fImageHeight = height;
+    const size_t needed = size_t(width + 2) * height;
     if (fCells.size() < needed)
         fCells.assign(needed, 0.0f);
-    const unsigned blocks = (fStride + (1u << kBlockShift) - 1) >> kBlockShift;
-    fBlockWords = (blocks + 63) / 64;
-    const size_t words = size_t(fBlockWords) * height;
+    const unsigned blocks = (width + 2 + (1u << kBlockShift) - 1) >> kBlockShift;
+    const size_t words = size_t((blocks + 63) / 64) * height;
     if (fBlockBits.size() < words)
         fBlockBits.assign(words, 0);
-    fMinX = int(width);
+    setRegion(0, 0, int(width), int(height));
+}
+
+void CoverageRaster::beginShape(float minX, float minY, float maxX, float maxY)
+{
+    const auto clampTo = [](float v, unsigned limit) {
+        if (!(v > 0.0f))
+            return 0;
+        return v >= float(limit) ? int(limit) : int(v);
+    };
+    setRegion(clampTo(std::floor(minX), fImageWidth), clampTo(std::floor(minY), fImageHeight),
+              clampTo(std::ceil(maxX), fImageWidth), clampTo(std::ceil(maxY), fImageHeight));
+}
+
+// Cells and block bits are laid out for the region only, so a small shape works in a small,
+// cache-friendly patch of memory. Everything outside the touched cells stays 0 between shapes,
+// whatever layout the next one uses.
+void CoverageRaster::setRegion(int x0, int y0, int x1, int y1) noexcept
+{
+    fOriginX = x0;
+    fOriginY = y0;
+    fWidth = unsigned(std::max(0, x1 - x0));
+    fHeight = unsigned(std::max(0, y1 - y0));
+    fStride = fWidth + 2;
+    const unsigned blocks = (fStride + (1u << kBlockShift) - 1) >> kBlockShift;
+    fBlockWords = (blocks + 63) / 64;
+    fMinX = int(fWidth);
     fMaxX = -1;
-    fMinY = int(height);
+    fMinY = int(fHeight);
     fMaxY = -1;
 }
 
@@ -43,10 +67,14 @@ void CoverageRaster::markBlocks(int row, int x0, int x1) noexcept
 
 void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direction)
 {
-    if (!(y0 != y1) || fHeight == 0)
+    if (!(y0 != y1) || fHeight == 0 || fWidth == 0)
         return;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return;
+    x0 -= float(fOriginX);
+    x1 -= float(fOriginX);
+    y0 -= float(fOriginY);
+    y1 -= float(fOriginY);
     const float w = float(fWidth);
     // Split at the left and right image borders: what lies left of 0 covers every pixel of its
     // rows, so it becomes a vertical edge at 0; what lies right of the image covers nothing.
@@ -143,8 +171,10 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
 
 void CoverageRaster::discard()
 {
-    if (fMaxY < fMinY)
+    if (fMaxY < fMinY) {
+        setRegion(0, 0, int(fImageWidth), int(fImageHeight));
         return;
+    }
     const int x0 = std::max(0, fMinX);
     const int x1 = std::min(int(fWidth) + 1, fMaxX + 1);
     for (int y = fMinY; y <= fMaxY; ++y) {
@@ -152,10 +182,7 @@ void CoverageRaster::discard()
         std::fill(cells + x0, cells + x1 + 1, 0.0f);
         std::fill_n(fBlockBits.data() + size_t(y) * fBlockWords, fBlockWords, uint64_t(0));
     }
-    fMinX = int(fWidth);
-    fMaxX = -1;
-    fMinY = int(fHeight);
-    fMaxY = -1;
+    setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
 namespace {
@@ -171,8 +198,10 @@ inline unsigned coverageOf(float acc) noexcept
 
 void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
 {
-    if (fMaxY < fMinY)
+    if (fMaxY < fMinY) {
+        setRegion(0, 0, int(fImageWidth), int(fImageHeight));
         return;
+    }
     const int x0 = std::max(0, fMinX);
     const int xEnd = std::min(int(fWidth), fMaxX + 1); // pixels drawn: x0 .. xEnd - 1
     const int xClear = std::min(int(fWidth) + 1, fMaxX + 1);
@@ -183,7 +212,8 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
     for (int y = fMinY; y <= fMaxY; ++y) {
         float* const cells = fCells.data() + size_t(y) * fStride;
         uint64_t* const bits = fBlockBits.data() + size_t(y) * fBlockWords;
-        uint32_t* const pixels = image.row(unsigned(y));
+        uint32_t* const pixels = image.row(unsigned(fOriginY + y));
+        const int imageY = fOriginY + y;
         float acc = 0.0f;
         int block = firstBlock;
         while (block <= lastBlock) {
@@ -196,7 +226,7 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
                     if (x < xEnd) {
                         const unsigned a8 = coverageOf(acc);
                         if (a8 != 0)
-                            blender.blend(pixels, x, y, 1, a8);
+                            blender.blend(pixels, fOriginX + x, imageY, 1, a8);
                     }
                 }
                 ++block;
@@ -210,17 +240,14 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
             if (end > start) {
                 const unsigned a8 = coverageOf(acc);
                 if (a8 != 0)
-                    blender.blend(pixels, start, y, end - start, a8);
+                    blender.blend(pixels, fOriginX + start, imageY, end - start, a8);
             }
             block = next;
         }
         for (int w = firstBlock >> 6; w <= (lastBlock >> 6); ++w)
             bits[w] = 0;
     }
-    fMinX = int(fWidth);
-    fMaxX = -1;
-    fMinY = int(fHeight);
-    fMaxY = -1;
+    setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
 void CoverageRaster::compositeMask(RasterImage& image, int x, int y, const uint8_t* mask,

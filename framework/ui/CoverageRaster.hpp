@@ -38,6 +38,10 @@ public:
     // Sizes the cell rows for an image; allocates only when the size grows.
     void prepare(unsigned width, unsigned height);
 
+    // Limits the next shape to a box (device pixels) that holds all its edges; without it a
+    // shape may cover the whole image.
+    void beginShape(float minX, float minY, float maxX, float maxY);
+
     // Adds one edge; direction +1 or -1 multiplies its winding.
     void addLine(float x0, float y0, float x1, float y1, float direction);
 
@@ -55,6 +59,7 @@ public:
 private:
     void addClippedLine(float x0, float y0, float x1, float y1, float direction);
     void touchRows(int y0, int y1, int x0, int x1) noexcept;
+    void setRegion(int x0, int y0, int x1, int y1) noexcept;
     void markBlocks(int row, int x0, int x1) noexcept;
     bool blockTouched(const uint64_t* bits, int block) const noexcept
     {
@@ -66,7 +71,10 @@ private:
     std::vector<float> fCells;
     std::vector<uint64_t> fBlockBits;
     unsigned fBlockWords = 0; // per row
-    unsigned fWidth = 0;
+    unsigned fImageWidth = 0;
+    unsigned fImageHeight = 0;
+    int fOriginX = 0, fOriginY = 0; // the region, in image pixels
+    unsigned fWidth = 0;            // region size
     unsigned fHeight = 0;
     unsigned fStride = 0;
     int fMinX = 0, fMaxX = -1, fMinY = 0, fMaxY = -1;
