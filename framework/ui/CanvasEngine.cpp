@@ -557,7 +557,7 @@ void CanvasEngine::fill()
         for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
             fRaster.addLine(p[j].x, p[j].y, p[i].x, p[i].y, direction);
     }
-    fRaster.composite(*fTarget, pixelPaint(s.fill, s.alpha));
+    fRaster.composite(*fTarget, pixelPaint(s.fill, s.alpha), fAntiAlias);
 }
 
 void CanvasEngine::stroke()
@@ -587,7 +587,7 @@ void CanvasEngine::stroke()
             fRaster.addLine(fOutline[j].x, fOutline[j].y, fOutline[i].x, fOutline[i].y, 1.0f);
         begin = end;
     }
-    fRaster.composite(*fTarget, pixelPaint(s.stroke, s.alpha));
+    fRaster.composite(*fTarget, pixelPaint(s.stroke, s.alpha), fAntiAlias);
 }
 
 namespace {

@@ -187,16 +187,18 @@ void CoverageRaster::discard()
 
 namespace {
 
-inline unsigned coverageOf(float acc) noexcept
+inline unsigned coverageOf(float acc, bool antiAlias) noexcept
 {
     float cover = std::fabs(acc);
     cover = cover > 1.0f ? 1.0f : cover;
+    if (!antiAlias)
+        return cover >= 0.5f ? 255u : 0u;
     return unsigned(cover * 255.0f + 0.5f);
 }
 
 } // namespace
 
-void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
+void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool antiAlias)
 {
     if (fMaxY < fMinY) {
         setRegion(0, 0, int(fImageWidth), int(fImageHeight));
@@ -224,7 +226,7 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
                     acc += cells[x];
                     cells[x] = 0.0f;
                     if (x < xEnd) {
-                        const unsigned a8 = coverageOf(acc);
+                        const unsigned a8 = coverageOf(acc, antiAlias);
                         if (a8 != 0)
                             blender.blend(pixels, fOriginX + x, imageY, 1, a8);
                     }
@@ -238,7 +240,7 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
                 ++next;
             const int end = std::min(next * blockSize, xEnd);
             if (end > start) {
-                const unsigned a8 = coverageOf(acc);
+                const unsigned a8 = coverageOf(acc, antiAlias);
                 if (a8 != 0)
                     blender.blend(pixels, fOriginX + start, imageY, end - start, a8);
             }

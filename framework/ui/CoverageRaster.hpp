@@ -46,8 +46,9 @@ public:
     void addLine(float x0, float y0, float x1, float y1, float direction);
 
     // Blends the paint into the image by the coverage of the edges added since the last call,
-    // and empties the cells for the next shape.
-    void composite(RasterImage& image, const PixelPaint& paint);
+    // and empties the cells for the next shape. Without anti-aliasing a pixel is either drawn
+    // (at least half covered) or not.
+    void composite(RasterImage& image, const PixelPaint& paint, bool antiAlias = true);
 
     // Drops the edges added so far without drawing them.
     void discard();

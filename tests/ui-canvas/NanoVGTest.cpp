@@ -304,6 +304,27 @@ TEST(NanoVGPath, StrokeWidthFollowsTheAverageScaleOfTheTransform)
     EXPECT_NEAR(along, 4.0, 0.02);
 }
 
+TEST(NanoVGPath, WithoutAntiAliasingEdgesAreHardAndHalfCoveredPixelsDrawn)
+{
+    RasterImage image(100, 100);
+    image.clear(0xff000000u);
+    NanoVG vg(0);
+    vg.beginFrame(image);
+    vg.beginPath();
+    vg.circle(50.3f, 50.6f, 30.2f);
+    vg.fill();
+    vg.endFrame();
+    int partial = 0, on = 0;
+    for (unsigned y = 0; y < 100; ++y)
+        for (unsigned x = 0; x < 100; ++x) {
+            const uint32_t g = image.pixel(x, y) & 0xff;
+            partial += g != 0 && g != 255;
+            on += g == 255;
+        }
+    EXPECT_EQ(partial, 0);
+    EXPECT_NEAR(on, 3.14159 * 30.2 * 30.2, 30.0);
+}
+
 TEST(RasterImage, PngKeepsStraightColourAndAlpha)
 {
     RasterImage image(3, 2);
