@@ -1,0 +1,30 @@
+// The stb implementations, compiled here and nowhere else. Their own code does not pass our
+// warning flags, so they are silenced for this file only.
+#include "StbInterface.hpp"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#endif
+
+#define STBIW_WINDOWS_UTF8
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace DGL {
+
+bool writePngFile(const char* path, int width, int height, const uint8_t* rgba)
+{
+    return stbi_write_png(path, width, height, 4, rgba, width * 4) != 0;
+}
+
+} // namespace DGL
