@@ -46,6 +46,15 @@ constexpr KnobSpec kKnobTable[kKnobCount] = {
     {kOutput, 920.0f, 565.0f, 32.0f, "SALIDA / dB"},
 };
 
+// The knob that shows a parameter, or nullptr for the switches, bypass and the meters.
+constexpr const KnobSpec* findKnob(int32_t index) noexcept
+{
+    for (const KnobSpec& knob : kKnobTable)
+        if (knob.index == index)
+            return &knob;
+    return nullptr;
+}
+
 // A knob whose arc is wider than this gets the heavy arc and the large value text.
 constexpr float kLargeKnobRadius = 50.0f;
 // The hit disc reaches this far beyond the arc, so the caption-free ring around a knob grabs it.

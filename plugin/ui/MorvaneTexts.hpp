@@ -81,6 +81,9 @@ inline const char* helpLineText(int32_t hoverIndex, const float* values) noexcep
     case kKeyFrequency:
     case kKeyWidth:
         return "DETECTOR: estos controles se usan al desactivar VINCULADO; requieren detector FILTRADO.";
+    case kMonitor:
+        // No knob sets this hover, so only an editor that lets the monitor button set it shows it.
+        return "ESCUCHA: normal, senal de control o diferencia quitada. Vuelve a NORMAL al exportar.";
     case kMix:
         return "EFECTO: mezcla gradual del original y el procesamiento. No afecta las escuchas de diagnostico.";
     default:

@@ -86,6 +86,13 @@ protected:
     }
 
     float value(uint32_t index) { return MorvaneUIProbe::value(editor, index); }
+
+    static const KnobSpec& knob(uint32_t index)
+    {
+        const KnobSpec* k = findKnob(static_cast<int32_t>(index));
+        EXPECT_NE(k, nullptr) << "no knob for " << index;
+        return k ? *k : kKnobTable[0];
+    }
 };
 
 } // namespace DISTRHO

@@ -13,15 +13,6 @@ class Interaction : public EditorTest {
 protected:
     void SetUp() override { host.events.clear(); }
 
-    const KnobSpec& knob(uint32_t index)
-    {
-        for (const KnobSpec& k : kKnobTable)
-            if (k.index == static_cast<int32_t>(index))
-                return k;
-        ADD_FAILURE() << "no knob for " << index;
-        return kKnobTable[0];
-    }
-
     // One complete edit as the host must see it.
     void expectSingleEdit(const std::vector<HostEvent>& edits, size_t at, uint32_t index, float v, float tolerance = 0.0f)
     {

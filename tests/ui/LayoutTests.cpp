@@ -199,7 +199,7 @@ TEST(UiTexts, HelpLineFollowsHoverSourceAndDetector)
         {kWidth, 0.0f, -90.0f, "ANCHURA:"}, {kThreshold, 0.0f, -90.0f, "UMBRAL:"},
         {kDepth, 0.0f, -90.0f, "MAXIMO:"}, {kRelease, 0.0f, -90.0f, "RECUPERACION:"},
         {kKeyFrequency, 0.0f, -90.0f, "DETECTOR:"}, {kKeyWidth, 0.0f, -90.0f, "DETECTOR:"},
-        {kMix, 0.0f, -90.0f, "EFECTO:"},
+        {kMix, 0.0f, -90.0f, "EFECTO:"}, {kMonitor, 0.0f, -90.0f, "ESCUCHA:"},
     };
     for (const Case& c : cases) {
         DefaultValues d;

@@ -62,15 +62,6 @@ protected:
     static float arcX(const KnobSpec& k, float angle) { return k.x + k.radius * std::cos(angle); }
     static float arcY(const KnobSpec& k, float angle) { return k.y + k.radius * std::sin(angle); }
 
-    const KnobSpec& knob(uint32_t index)
-    {
-        for (const KnobSpec& k : kKnobTable)
-            if (k.index == static_cast<int32_t>(index))
-                return k;
-        ADD_FAILURE() << "no knob for " << index;
-        return kKnobTable[0];
-    }
-
     bool sameBox(const DGL::RasterImage& a, const DGL::RasterImage& b, Rect box)
     {
         for (unsigned y = unsigned(box.top); y < unsigned(box.top + box.height); ++y)

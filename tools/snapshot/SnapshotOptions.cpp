@@ -57,14 +57,6 @@ bool parseSetting(const char* text, ParameterSetting& setting)
     return false;
 }
 
-bool hasKnob(long index)
-{
-    for (const KnobSpec& knob : kKnobTable)
-        if (knob.index == index)
-            return true;
-    return false;
-}
-
 } // namespace
 
 bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& options, std::string& error)
@@ -98,7 +90,7 @@ bool parseSnapshotOptions(int argc, const char* const* argv, SnapshotOptions& op
             }
             options.program = static_cast<int32_t>(number);
         } else if (flag == "--hover") {
-            if (!parseInteger(value, -1, kParameterCount - 1, number) || (number >= 0 && !hasKnob(number))) {
+            if (!parseInteger(value, -1, kParameterCount - 1, number) || (number >= 0 && findKnob(static_cast<int32_t>(number)) == nullptr)) {
                 error = "--hover wants -1 or the parameter index of a knob, not " + std::string(value);
                 return false;
             }

@@ -38,9 +38,8 @@ int main(int argc, char** argv)
     for (const hollowave::ParameterSetting& setting : options.settings)
         editor.parameterChanged(setting.index, setting.value);
     // The hover is the editor's own state; the pointer resting on the knob's centre sets it.
-    for (const KnobSpec& knob : kKnobTable)
-        if (knob.index == options.hover)
-            editor.motion(knob.x * options.width / kDesignWidth, knob.y * options.height / kDesignHeight);
+    if (const KnobSpec* knob = findKnob(options.hover))
+        editor.motion(knob->x * options.width / kDesignWidth, knob->y * options.height / kDesignHeight);
 
     if (!editor.renderToPng(options.output.c_str())) {
         std::fprintf(stderr, "hollowave-snapshot: cannot write %s\n", options.output.c_str());
