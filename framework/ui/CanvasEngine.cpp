@@ -722,24 +722,50 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
     emitPolygon(fRaster, fSideA);
 }
 
+// Text: the anchor goes through the transform; the glyphs are drawn upright at the font size
+// scaled by the transform's scale across and down, so stretched drawing stretches text too.
 float CanvasEngine::drawText(float x, float y, const char* string, const char* end)
 {
-    (void)y;
-    (void)string;
-    (void)end;
-    return x;
+    float bounds[4];
+    const float next = measureText(x, y, string, end, bounds);
+    if (fTarget == nullptr || string == nullptr)
+        return next;
+    const CanvasState& s = state();
+    TextEngine::Layout layout;
+    float advance;
+    float ax, ay;
+    apply(s.xform, x, y, ax, ay);
+    const float sx = std::sqrt(s.xform[0] * s.xform[0] + s.xform[1] * s.xform[1]);
+    const float sy = std::sqrt(s.xform[2] * s.xform[2] + s.xform[3] * s.xform[3]);
+    if (!fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
+                      end, layout, advance))
+        return next;
+    fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
+    return next;
 }
 
 float CanvasEngine::measureText(float x, float y, const char* string, const char* end,
                                 float bounds[4])
 {
-    (void)string;
-    (void)end;
-    if (bounds != nullptr) {
-        bounds[0] = bounds[2] = x;
-        bounds[1] = bounds[3] = y;
+    const CanvasState& s = state();
+    TextEngine::Layout layout;
+    float advance = 0.0f;
+    if (!fText.layout(s.fontId, x, y, s.fontSize, s.fontSize, s.textAlign, string, end, layout,
+                      advance)) {
+        if (bounds != nullptr) {
+            bounds[0] = bounds[2] = x;
+            bounds[1] = bounds[3] = y;
+        }
+        return x;
     }
-    return 0.0f;
+    if (bounds != nullptr) {
+        bounds[0] = layout.originX;
+        bounds[2] = layout.originX + advance;
+        // The line box: from the ascender down to the descender, around the baseline.
+        bounds[1] = layout.baselineY - layout.ascent;
+        bounds[3] = layout.baselineY + layout.descent;
+    }
+    return layout.originX + advance;
 }
 
 } // namespace DGL

@@ -30,6 +30,8 @@ public:
         float scaleY;   // device pixels per font unit, down
         float originX;  // device position of the first glyph's origin
         float baselineY;
+        float ascent;   // above the baseline, positive
+        float descent;  // below the baseline, positive
     };
 
     // Places a text: the anchor (device position), the font size in device pixels across and
