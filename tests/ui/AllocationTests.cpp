@@ -1,6 +1,7 @@
 // Once the editor has drawn its first frame, drawing allocates nothing: every global operator new
-// (and, outside the sanitizers, every malloc) is counted while later frames are drawn with other
-// values, hover states and meter readings.
+// (and, outside the sanitizers, every malloc, calloc and realloc) is counted while later frames
+// are drawn with other values, hover states and meter readings.
+#include "AllocationCounter.hpp"
 #include "MorvaneUI.hpp"
 #include "UIInstance.hpp"
 
@@ -8,44 +9,26 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void noteAllocation() noexcept
-{
-    if (gCounting.load(std::memory_order_relaxed))
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
+// C allocations (the font rasteriser is C code) are counted here; operator new by the shared
+// counter.
+std::atomic<bool> gCountingC{false};
+std::atomic<long> gCAllocations{0};
 
 } // namespace
 
-void* operator new(std::size_t size)
-{
-    noteAllocation();
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-// The replacements pair with each other through malloc and free; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__) && defined(__GLIBC__)
-// C allocations too (the font rasteriser is C code); glibc's own entry points do the work.
+// glibc's own entry points do the work; the sanitizers bring their own allocator instead.
+namespace {
+void noteAllocation() noexcept
+{
+    if (gCountingC.load(std::memory_order_relaxed))
+        gCAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -86,11 +69,16 @@ protected:
 
     long countWhile(void (*body)(UIInstance&))
     {
-        gAllocations = 0;
-        gCounting = true;
-        body(editor);
-        gCounting = false;
-        return gAllocations.load();
+        gCAllocations = 0;
+        gCountingC = true;
+        size_t count = 0;
+        {
+            hollowave::testing::AllocationScope scope;
+            body(editor);
+            count = scope.count();
+        }
+        gCountingC = false;
+        return static_cast<long>(count) + gCAllocations.load();
     }
 };
 

@@ -241,7 +241,7 @@ protected:
             return false;
         const std::string file = dir + "/shot.xwd";
         // The window may still be on its way to the screen; the last try decides.
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        for (int attempt = 0; attempt < 60; ++attempt) {
             if (run({"xwd", "-silent", "-id", window, "-out", file}, display) == 0 && readXwd(file, shot)) {
                 differing = differingPixels(expected, shot);
                 if (differing == 0)
@@ -250,6 +250,15 @@ protected:
             usleep(100000);
         }
         return false;
+    }
+
+    // Starts the viewer and gives its window id, or an empty text.
+    std::string startViewer(Child& viewer)
+    {
+        std::string ready;
+        if (!viewer.running() || !viewer.readLine(ready, 15000) || ready.compare(0, 6, "ready ") != 0)
+            return std::string();
+        return ready.substr(6);
     }
 };
 
@@ -273,11 +282,8 @@ TEST_F(Display, ViewerShowsTheSnapshotAndTurnsClicksIntoEdits)
     ASSERT_EQ(run({HOLLOWAVE_SNAPSHOT, "-o", reference}, display), 0);
 
     Child viewer({HOLLOWAVE_VIEWER}, {"DISPLAY=" + display});
-    ASSERT_TRUE(viewer.running());
-    std::string ready;
-    ASSERT_TRUE(viewer.readLine(ready, 15000)) << "the viewer printed nothing";
-    ASSERT_EQ(ready.compare(0, 6, "ready "), 0) << ready;
-    const std::string window = ready.substr(6);
+    const std::string window = startViewer(viewer);
+    ASSERT_FALSE(window.empty()) << "the viewer did not come up";
 
     long differing = 0;
     EXPECT_TRUE(screenshotMatches(window, reference, differing)) << differing << " pixels differ";
@@ -318,6 +324,24 @@ TEST_F(Display, ViewerShowsTheSnapshotAndTurnsClicksIntoEdits)
     std::snprintf(set, sizeof(set), "threshold=%.9g", static_cast<double>(scrolled));
     ASSERT_EQ(run({HOLLOWAVE_SNAPSHOT, "-o", after, "--set", "bypass=1", "--set", set, "--hover", "2"}, display), 0);
     EXPECT_TRUE(screenshotMatches(window, after, differing)) << differing << " pixels differ";
+}
+
+TEST_F(Display, ViewerReplaysTheMetersOfARenderReport)
+{
+    // One block, so the replay holds still; a header line as the renderer writes it.
+    const std::string report = dir + "/report.csv";
+    std::ofstream(report) << "block,in_peak,out_peak,key_peak,reduction\n0,-6,-12.5,-20,7.5\n";
+    const std::string reference = dir + "/meters.png";
+    ASSERT_EQ(run({HOLLOWAVE_SNAPSHOT, "-o", reference, "--set", "in_peak=-6", "--set", "out_peak=-12.5", "--set",
+                   "key_peak=-20", "--set", "reduction=7.5"},
+                  display),
+              0);
+
+    Child viewer({HOLLOWAVE_VIEWER, "--report", report}, {"DISPLAY=" + display});
+    const std::string window = startViewer(viewer);
+    ASSERT_FALSE(window.empty()) << "the viewer did not come up";
+    long differing = 0;
+    EXPECT_TRUE(screenshotMatches(window, reference, differing)) << differing << " pixels differ";
 }
 
 } // namespace
