@@ -2,12 +2,16 @@
 //
 // Both are faithfully rounded for every finite float in the ranges the engine uses (log10 of
 // levels from 3.16228e-5 upward, 10^x for |x| up to 1.2) and exact where the true result is
-// exact (log10 of 1, 10, 100... is 0, 1, 2...; 10^0 is 1). They are built from IEEE double
-// additions, multiplications and one division only, so they give the same bits on every
-// platform and compiler, which the C library's log10f and powf do not promise. Inputs outside
-// the fast path (zero, negative, subnormal, infinite, NaN, huge exponents) fall back to the C
-// library.
+// exact (log10 of 1, 10, 100... is 0, 1, 2...; 10^0 is 1, 10^1 is 10). They follow the usual
+// table-driven scheme: split off a power of two and a table entry, then a short polynomial in
+// double precision, whose error stays below 1e-9 of a float's last place. Only IEEE double
+// additions and multiplications and integer bit operations are involved (the tables are
+// literal constants), so they give the same bits on every platform and compiler, which the C
+// library's log10f and powf do not promise; they are also about as fast. Inputs outside the
+// fast path (zero, negative, subnormal, infinite, NaN, huge exponents) go to the C library.
 #pragma once
+
+#include "DecibelTables.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -16,57 +20,62 @@
 namespace hollowave {
 
 namespace detail {
-constexpr double kLog10Of2 = 0.30102999566398119521;
-constexpr double kLog10OfE = 0.43429448190325182765;
-constexpr double kLog2Of10 = 3.32192809488736234787;
-constexpr double kLn2 = 0.69314718055994530942;
+constexpr double kLog10Of2 = 0x1.34413509f79ffp-2;
+constexpr double kLog10OfE = 0x1.bcb7b1526e50ep-2;
+constexpr double kLog2Of10 = 0x1.a934f0979a371p+1;
+constexpr double kLn2 = 0x1.62e42fefa39efp-1;
+// Adding this to a double of magnitude below 2^51 rounds it to a whole number.
+constexpr double kRoundingShift = 0x1.8p52;
 } // namespace detail
 
 inline float floatLog10(float x) noexcept
 {
-    uint32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    // Positive normal numbers only: zero, subnormals, negatives, infinity and NaN go the slow way.
-    if (bits - 0x00800000u >= 0x7f000000u)
+    uint32_t ix;
+    std::memcpy(&ix, &x, sizeof ix);
+    // Positive normal numbers only.
+    if (ix - 0x00800000u >= 0x7f000000u)
         return std::log10(x);
 
-    int exponent = int(bits >> 23) - 127;
-    uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
-    // Keep the mantissa in [sqrt(1/2), sqrt(2)) so the series below converges fast.
-    if (mantissaBits > 0x3fb504f3u) {
-        mantissaBits -= 0x00800000u;
-        exponent += 1;
-    }
-    float mantissa;
-    std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
+    // x = 2^k * z with z in [0.703125, 1.40625), and z in table interval i.
+    const uint32_t offsetBits = ix - detail::kLog10Offset;
+    const int32_t k = int32_t(offsetBits) >> 23;
+    const uint32_t i = (offsetBits >> (23 - detail::kLog10TableBits)) & ((1u << detail::kLog10TableBits) - 1);
+    const uint32_t zBits = ix - (offsetBits & 0xff800000u);
+    float z;
+    std::memcpy(&z, &zBits, sizeof z);
 
-    // ln(m) = 2 atanh(s) with s = (m - 1) / (m + 1), |s| <= 0.1716: the series' truncation
-    // error stays below 1e-12 relative, far under half a float ulp.
-    const double m = mantissa;
-    const double s = (m - 1.0) / (m + 1.0);
-    const double s2 = s * s;
-    const double series =
-        1.0 + s2 * (1.0 / 3 + s2 * (1.0 / 5 + s2 * (1.0 / 7 + s2 * (1.0 / 9 + s2 * (1.0 / 11 + s2 * (1.0 / 13))))));
-    const double lnMantissa = 2.0 * s * series;
-    return float(double(exponent) * detail::kLog10Of2 + lnMantissa * detail::kLog10OfE);
+    // log(z) = log(c) + log1p(r) with r = z / c - 1, |r| < 1/32.
+    const detail::Log10Entry& entry = detail::kLog10Table[i];
+    const double r = double(z) * entry.invC - 1.0;
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double log1p = r + r2 * (-0.5 + r * (1.0 / 3)) + r4 * ((-0.25 + r * 0.2) + r2 * (-1.0 / 6));
+    return float((double(k) * detail::kLog10Of2 + entry.log10C) + log1p * detail::kLog10OfE);
 }
 
 inline float floatExp10(float x) noexcept
 {
-    const double y = double(x) * detail::kLog2Of10;
+    const double y = double(x) * detail::kLog2Of10; // 10^x = 2^y
     if (!(std::fabs(y) < 125.0))
         return float(std::pow(10.0, double(x)));
 
-    const double n = std::floor(y + 0.5);
-    // |r| <= ln(2) / 2; the Taylor series to degree 10 is then accurate to about 2e-13.
-    const double r = (y - n) * detail::kLn2;
-    const double p =
-        1.0 + r * (1.0 + r * (1.0 / 2 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720 +
-        r * (1.0 / 5040 + r * (1.0 / 40320 + r * (1.0 / 362880 + r * (1.0 / 3628800))))))))));
-    const uint64_t scaleBits = uint64_t(int64_t(n) + 1023) << 52;
+    // y = n + j/32 + r with |r| <= 1/64.
+    const double scaled = y * double(1u << detail::kExp2TableBits);
+    const double whole = (scaled + detail::kRoundingShift) - detail::kRoundingShift;
+    const int64_t steps = int64_t(whole);
+    const double r = y - whole * (1.0 / double(1u << detail::kExp2TableBits));
+    const int64_t n = steps >> detail::kExp2TableBits;
+    const uint32_t j = uint32_t(steps) & ((1u << detail::kExp2TableBits) - 1);
+
+    // 2^r = e^t with |t| < 0.011: degree 5 leaves an error near 2e-15.
+    const double t = r * detail::kLn2;
+    const double t2 = t * t;
+    const double p = (1.0 + t) + t2 * ((0.5 + t * (1.0 / 6)) + t2 * ((1.0 / 24) + t * (1.0 / 120)));
+
+    const uint64_t scaleBits = uint64_t(n + 1023) << 52;
     double scale;
     std::memcpy(&scale, &scaleBits, sizeof scale);
-    return float(p * scale);
+    return float(detail::kExp2Table[j] * p * scale);
 }
 
 } // namespace hollowave

@@ -1,0 +1,28 @@
+// The number conversions that parameter texts and the saved state share: whole numbers with
+// halves away from zero, tolerant reading of a text's leading number, and narrowing to float.
+// Reading never fails: what is not a number reads as 0, so a damaged text still yields a value
+// that the parameter store can clamp.
+//
+// Left to the caller: the locale. parseDecimalReal reads in the calling thread's numeric locale;
+// wrap it in a ScopedCNumericLocale where the text must be locale-independent.
+#pragma once
+
+#include <cstdint>
+
+namespace DISTRHO {
+
+// Nearest whole number, halves away from zero, limited to the int32 range; NaN gives 0.
+int32_t roundHalfAway(double value) noexcept;
+
+// Leading blanks, an optional sign, then decimal digits; whatever follows is ignored, no digits
+// read as 0, and a number beyond the int32 range reads as the nearest end of it.
+int32_t parseDecimalInteger(const char* text) noexcept;
+
+// The leading decimal number of the text (blanks skipped), or 0 when it does not begin with one.
+double parseDecimalReal(const char* text) noexcept;
+
+// The float nearest to `value`; a magnitude beyond float's range becomes an infinity (which the
+// parameter store ignores) rather than undefined behaviour.
+float narrowToFloat(double value) noexcept;
+
+} // namespace DISTRHO

@@ -1,0 +1,188 @@
+// Detector and gain computer: the static curve with its soft knee, depth, hold, attack and
+// release, the 15 ms envelope and the detector gain.
+#include "DemoSignals.hpp"
+#include "EngineHarness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace hollowave;
+using namespace hollowave::testing;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+
+// Settled reduction for a constant detector level fed through the sidechain, detector filter
+// off so the level reaches the curve unchanged.
+double settledReduction(float threshold, float ratio, float depth, float level)
+{
+    DuckingEngine engine;
+    engine.controls[cThreshold] = threshold;
+    engine.controls[cRatio] = ratio;
+    engine.controls[cDepth] = depth;
+    engine.controls[cKeyFilter] = 0.0f;
+    engine.reset(kRate);
+    const size_t frames = size_t(kRate / 2);
+    const Stereo main(constant(0.1f, frames), constant(0.1f, frames));
+    const Stereo key(constant(level, frames), constant(-level, frames));
+    run(engine, main, &key, 512);
+    return engine.reductionDb;
+}
+
+} // namespace
+
+TEST(GainComputer, StaticCurveKneeAndDepth)
+{
+    struct Case {
+        float threshold, ratio, depth, level;
+        double expected;
+        const char* why;
+    };
+    const double s4 = 0.75; // slope at ratio 4
+    const Case cases[] = {
+        {0, 4, 18, 1.0f, s4 * 9.0 / 12.0, "overshoot 0: middle of the knee"},
+        {-3, 4, 18, 1.0f, s4 * 3.0, "overshoot exactly 3: both sides of the knee's edge agree"},
+        {-1, 4, 18, 1.0f, s4 * 16.0 / 12.0, "overshoot 1: inside the knee"},
+        {-20, 4, 18, 1.0f, 15.0, "overshoot 20 at ratio 4: 15 dB"},
+        {-20, 4, 6, 1.0f, 6.0, "limited to the depth"},
+        {-40, 1, 18, 1.0f, 0.0, "ratio 1: no reduction at any level"},
+        {-40, 12, 0, 1.0f, 0.0, "depth 0: no reduction at any level"},
+        {-20, 4, 18, 0.05f, 0.0, "level of -26 dB: below the knee"},
+        {-60, 12, 18, 0.0f, 0.0, "silence: nothing is reduced even at the lowest threshold"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(settledReduction(c.threshold, c.ratio, c.depth, c.level), c.expected, 1e-6) << c.why;
+}
+
+TEST(GainComputer, HoldDelaysTheReleaseBy1200SamplesAt48k)
+{
+    // Sidechain on for 100 ms, then silent. The release starts when the target falls below the
+    // held value; with a hold of 25 ms it starts exactly 1200 samples later.
+    auto releaseOnset = [](float holdMs) {
+        DuckingEngine engine;
+        engine.controls[cHold] = holdMs;
+        engine.controls[cKeyFilter] = 0.0f;
+        engine.controls[cDepth] = 18.0f;
+        engine.controls[cThreshold] = -40.0f;
+        engine.reset(kRate);
+        std::vector<float> key(24000, 0.0f);
+        std::fill(key.begin(), key.begin() + 4800, 0.5f);
+        const Stereo main(constant(0.0f, 1), constant(0.0f, 1));
+        double previous = 0.0;
+        for (size_t i = 0; i < key.size(); ++i) {
+            const float* inputs[4] = {nullptr, nullptr, &key[i], &key[i]};
+            float l, r;
+            float* outputs[2] = {&l, &r};
+            engine.process(inputs, outputs, 1);
+            if (i > 4800 && engine.reductionDb < previous)
+                return i;
+            previous = engine.reductionDb;
+        }
+        return size_t(0);
+    };
+    const size_t withoutHold = releaseOnset(0.0f);
+    const size_t withHold = releaseOnset(25.0f);
+    ASSERT_GT(withoutHold, 4800u);
+    EXPECT_EQ(withHold - withoutHold, 1200u);
+}
+
+TEST(GainComputer, AttackAndReleaseTimeConstants)
+{
+    // A level far above the threshold, limited by the depth: the target is a step from 0 to
+    // `depth`, so the reduction follows a plain one-pole with the attack time.
+    DuckingEngine engine;
+    engine.controls[cAttack] = 10.0f;
+    engine.controls[cRelease] = 1000.0f;
+    engine.controls[cHold] = 0.0f;
+    engine.controls[cKeyFilter] = 0.0f;
+    engine.controls[cThreshold] = -20.0f;
+    engine.controls[cDepth] = 12.0f;
+    engine.reset(kRate);
+    const Stereo loud(constant(1.0f, 480), constant(1.0f, 480));
+    run(engine, Stereo(constant(0.0f, 480), constant(0.0f, 480)), &loud); // 10 ms of attack
+    EXPECT_NEAR(engine.reductionDb / 12.0, 1.0 - std::exp(-1.0), 0.01);
+    const Stereo settle(constant(1.0f, 48000), constant(1.0f, 48000));
+    run(engine, Stereo(constant(0.0f, 48000), constant(0.0f, 48000)), &settle);
+    EXPECT_NEAR(engine.reductionDb, 12.0, 1e-6);
+
+    // Release: once the sidechain stops, the envelope falls through the knee within about
+    // 40 ms, and the reduction falls with the 1000 ms release (the short fall-through costs
+    // at most a couple of percent).
+    const Stereo second(constant(0.0f, 48000), constant(0.0f, 48000));
+    run(engine, second, &second);
+    EXPECT_NEAR(engine.reductionDb / 12.0, std::exp(-1.0), 0.02);
+}
+
+TEST(GainComputer, EnvelopeTakesAnImpulseAtOnceAndFallsWith15Milliseconds)
+{
+    DuckingEngine engine;
+    engine.controls[cKeyFilter] = 0.0f;
+    engine.reset(kRate);
+    std::vector<float> key(721, 0.0f);
+    key[0] = 0.8f;
+    const Stereo main(constant(0.0f, 721), constant(0.0f, 721));
+    const Stereo impulse(key, key);
+    run(engine, Stereo(constant(0.0f, 1), constant(0.0f, 1)), &impulse, 1); // first sample only
+    EXPECT_EQ(engine.envelope, double(0.8f));
+    const Stereo rest(std::vector<float>(key.begin() + 1, key.end()), std::vector<float>(key.begin() + 1, key.end()));
+    run(engine, Stereo(constant(0.0f, 720), constant(0.0f, 720)), &rest);
+    EXPECT_NEAR(engine.envelope / double(0.8f), std::exp(-1.0), 0.001); // 720 samples = 15 ms
+}
+
+TEST(GainComputer, KeyGainActsLikeALowerThreshold)
+{
+    const size_t frames = 48000;
+    const Stereo main(signals::bassLine(kRate, frames), signals::bassLine(kRate, frames));
+    const std::vector<float> kick = signals::kickPattern(kRate, frames, 240.0, 0.3);
+    const Stereo key(kick, kick);
+    DuckingEngine boosted, lowered;
+    boosted.controls[cKeyGain] = 6.0f;
+    boosted.controls[cThreshold] = -28.0f;
+    lowered.controls[cThreshold] = -34.0f;
+    boosted.reset(kRate);
+    lowered.reset(kRate);
+    double largest = 0.0, largestDifference = 0.0;
+    for (size_t start = 0; start < frames; start += 64) {
+        const Stereo mainBlock(std::vector<float>(main.left.begin() + start, main.left.begin() + start + 64),
+                               std::vector<float>(main.right.begin() + start, main.right.begin() + start + 64));
+        const Stereo keyBlock(std::vector<float>(key.left.begin() + start, key.left.begin() + start + 64),
+                              std::vector<float>(key.right.begin() + start, key.right.begin() + start + 64));
+        run(boosted, mainBlock, &keyBlock);
+        run(lowered, mainBlock, &keyBlock);
+        largest = std::fmax(largest, lowered.reductionDb);
+        largestDifference = std::fmax(largestDifference, std::fabs(boosted.reductionDb - lowered.reductionDb));
+    }
+    EXPECT_GT(largest, 3.0);             // the material does drive the reduction
+    EXPECT_LT(largestDifference, 0.01);  // 10^(0.3) is 6 dB to within float rounding
+}
+
+TEST(GainComputer, InternalSourceDucksOnTheMainInputWithoutASidechain)
+{
+    DuckingEngine engine;
+    engine.controls[cSource] = 1.0f;
+    engine.reset(kRate);
+    const Stereo main(signals::sine(80.0, 0.5, kRate, 24000), signals::sine(80.0, 0.5, kRate, 24000));
+    run(engine, main, nullptr);
+    EXPECT_NEAR(engine.reductionDb, 6.0, 0.01); // 80 Hz at -6 dB against -28 dB: the depth
+}
+
+TEST(GainComputer, WithTheDetectorFilterOffItsBandHasNoEffect)
+{
+    const size_t frames = 24000;
+    const Stereo main(signals::bassLine(kRate, frames), signals::bassLine(kRate, frames));
+    const std::vector<float> kick = signals::kickPattern(kRate, frames);
+    const Stereo key(kick, kick);
+    DuckingEngine a, b;
+    a.controls[cKeyFilter] = b.controls[cKeyFilter] = 0.0f;
+    b.controls[cLink] = 0.0f;
+    b.controls[cKeyFrequency] = 5000.0f;
+    b.controls[cKeyWidth] = 0.3f;
+    a.reset(kRate);
+    b.reset(kRate);
+    const Stereo outA = run(a, main, &key);
+    const Stereo outB = run(b, main, &key);
+    EXPECT_EQ(outA.left, outB.left);
+    EXPECT_EQ(outA.right, outB.right);
+}
