@@ -81,6 +81,19 @@ float clampf(float v, float lo, float hi) noexcept
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The raster works in the bounding box of the points a shape is made of.
+void beginShapeAround(CoverageRaster& raster, const std::vector<PathPoint>& points) noexcept
+{
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : points) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    raster.beginShape(minX, minY, maxX, maxY);
+}
+
 NanoVG::Paint gradientPaint(const Color& icol, const Color& ocol) noexcept
 {
     NanoVG::Paint p;
@@ -535,14 +548,7 @@ void CanvasEngine::fill()
     if (fTarget == nullptr)
         return;
     const CanvasState& s = state();
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fPoints) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fPoints);
     for (const SubPath& sub : fSubPaths) {
         if (sub.count < 3)
             continue;
@@ -573,14 +579,7 @@ void CanvasEngine::stroke()
     fOutlineEnds.clear();
     for (const SubPath& sub : fSubPaths)
         strokeSubPath(sub, width * 0.5f, s);
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fOutline) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fOutline);
     uint32_t begin = 0;
     for (uint32_t end : fOutlineEnds) {
         for (uint32_t i = begin, j = end - 1; i < end; j = i++)
