@@ -379,7 +379,7 @@ void CanvasEngine::arcTo(float x1, float y1, float x2, float y2, float radius)
     }
     float cx, cy, a0, a1;
     int dir;
-    if (d0x * d1y - d0y * d1x > 0.0f) { // cross(d1, d0) sign as NanoVG takes it
+    if (d1x * d0y - d0x * d1y > 0.0f) { // the corner turns clockwise on screen
         cx = x1 + d0x * d + d0y * radius;
         cy = y1 + d0y * d + -d0x * radius;
         a0 = std::atan2(d0x, -d0y);
@@ -722,7 +722,7 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
         --n;
         closed = true;
     }
-    if (n < 2 || (closed && n < 3 && n < 2))
+    if (n < 2)
         return;
     fSideA.clear();
     fSideB.clear();
