@@ -156,6 +156,8 @@ CanvasEngine::CanvasEngine(bool antiAlias) : fAntiAlias(antiAlias)
     fSubPaths.reserve(64);
     fSideA.reserve(4096);
     fSideB.reserve(4096);
+    fOutline.reserve(8192);
+    fOutlineEnds.reserve(64);
     reset();
 }
 
@@ -533,6 +535,14 @@ void CanvasEngine::fill()
     if (fTarget == nullptr)
         return;
     const CanvasState& s = state();
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : fPoints) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    fRaster.beginShape(minX, minY, maxX, maxY);
     for (const SubPath& sub : fSubPaths) {
         if (sub.count < 3)
             continue;
@@ -547,7 +557,7 @@ void CanvasEngine::fill()
         for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
             fRaster.addLine(p[j].x, p[j].y, p[i].x, p[i].y, direction);
     }
-    fRaster.composite(*fTarget, pixelPaint(s.fill, s.alpha));
+    fRaster.composite(*fTarget, pixelPaint(s.fill, s.alpha), fAntiAlias);
 }
 
 void CanvasEngine::stroke()
@@ -558,9 +568,26 @@ void CanvasEngine::stroke()
     const float width = clampf(s.strokeWidth * averageScale(s.xform), 0.0f, 200.0f);
     if (!(width > 0.0f))
         return;
+    // Outlines first, so the raster can work in their bounding box.
+    fOutline.clear();
+    fOutlineEnds.clear();
     for (const SubPath& sub : fSubPaths)
         strokeSubPath(sub, width * 0.5f, s);
-    fRaster.composite(*fTarget, pixelPaint(s.stroke, s.alpha));
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : fOutline) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    fRaster.beginShape(minX, minY, maxX, maxY);
+    uint32_t begin = 0;
+    for (uint32_t end : fOutlineEnds) {
+        for (uint32_t i = begin, j = end - 1; i < end; j = i++)
+            fRaster.addLine(fOutline[j].x, fOutline[j].y, fOutline[i].x, fOutline[i].y, 1.0f);
+        begin = end;
+    }
+    fRaster.composite(*fTarget, pixelPaint(s.stroke, s.alpha), fAntiAlias);
 }
 
 namespace {
@@ -569,13 +596,13 @@ struct Vec {
     float x, y;
 };
 
-void emitPolygon(CoverageRaster& raster, const std::vector<PathPoint>& pts)
+void emitPolygon(std::vector<PathPoint>& outline, std::vector<uint32_t>& ends,
+                 const std::vector<PathPoint>& pts)
 {
-    const size_t n = pts.size();
-    if (n < 3)
+    if (pts.size() < 3)
         return;
-    for (size_t i = 0, j = n - 1; i < n; j = i++)
-        raster.addLine(pts[j].x, pts[j].y, pts[i].x, pts[i].y, 1.0f);
+    outline.insert(outline.end(), pts.begin(), pts.end());
+    ends.push_back(uint32_t(outline.size()));
 }
 
 void roundPoints(std::vector<PathPoint>& out, float cx, float cy, float r, float a0, float da)
@@ -704,8 +731,8 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
         strokeSide(fSideA, p, n, true, 1.0f, h, s);
         strokeSide(fSideB, p, n, true, -1.0f, h, s);
         std::reverse(fSideB.begin(), fSideB.end());
-        emitPolygon(fRaster, fSideA);
-        emitPolygon(fRaster, fSideB);
+        emitPolygon(fOutline, fOutlineEnds, fSideA);
+        emitPolygon(fOutline, fOutlineEnds, fSideB);
         return;
     }
     strokeSide(fSideA, p, n, false, 1.0f, h, s);
@@ -719,17 +746,13 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
     for (size_t i = fSideB.size(); i-- > 0;)
         fSideA.push_back(fSideB[i]);
     addCap(fSideA, p[0], direction(0, 1), h, s.lineCap, false);
-    emitPolygon(fRaster, fSideA);
+    emitPolygon(fOutline, fOutlineEnds, fSideA);
 }
 
 // Text: the anchor goes through the transform; the glyphs are drawn upright at the font size
 // scaled by the transform's scale across and down, so stretched drawing stretches text too.
 float CanvasEngine::drawText(float x, float y, const char* string, const char* end)
 {
-    float bounds[4];
-    const float next = measureText(x, y, string, end, bounds);
-    if (fTarget == nullptr || string == nullptr)
-        return next;
     const CanvasState& s = state();
     TextEngine::Layout layout;
     float advance;
@@ -737,11 +760,20 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
     apply(s.xform, x, y, ax, ay);
     const float sx = std::sqrt(s.xform[0] * s.xform[0] + s.xform[1] * s.xform[1]);
     const float sy = std::sqrt(s.xform[2] * s.xform[2] + s.xform[3] * s.xform[3]);
-    if (!fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
+    if (sx <= 0.0f || sy <= 0.0f ||
+        !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
-        return next;
-    fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
-    return next;
+        return x;
+    if (fTarget != nullptr)
+        fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
+    // Where the next text goes, in user space: the aligned start plus the advance.
+    const float userAdvance = advance / sx;
+    float start = x;
+    if (s.textAlign & NanoVG::ALIGN_CENTER)
+        start -= userAdvance * 0.5f;
+    else if (s.textAlign & NanoVG::ALIGN_RIGHT)
+        start -= userAdvance;
+    return start + userAdvance;
 }
 
 float CanvasEngine::measureText(float x, float y, const char* string, const char* end,

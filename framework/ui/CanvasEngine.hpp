@@ -111,7 +111,9 @@ private:
     bool fHasCommands = false;
     float fCommandX = 0.0f, fCommandY = 0.0f; // user space, for arcTo and quadTo
 
-    std::vector<PathPoint> fSideA, fSideB; // stroke outline scratch
+    std::vector<PathPoint> fSideA, fSideB; // one stroke side at a time
+    std::vector<PathPoint> fOutline;       // the stroke's closed outlines, one after another
+    std::vector<uint32_t> fOutlineEnds;
     CoverageRaster fRaster;
     TextEngine fText;
 };

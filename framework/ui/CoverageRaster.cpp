@@ -9,15 +9,44 @@ namespace DGL {
 
 void CoverageRaster::prepare(unsigned width, unsigned height)
 {
-    fWidth = width;
-    fHeight = height;
-    fStride = width + 2;
-    const size_t needed = size_t(fStride) * height;
+    fImageWidth = width;
+    fImageHeight = height;
+    const size_t needed = size_t(width + 2) * height;
     if (fCells.size() < needed)
         fCells.assign(needed, 0.0f);
-    fMinX = int(width);
+    const unsigned blocks = (width + 2 + (1u << kBlockShift) - 1) >> kBlockShift;
+    const size_t words = size_t((blocks + 63) / 64) * height;
+    if (fBlockBits.size() < words)
+        fBlockBits.assign(words, 0);
+    setRegion(0, 0, int(width), int(height));
+}
+
+void CoverageRaster::beginShape(float minX, float minY, float maxX, float maxY)
+{
+    const auto clampTo = [](float v, unsigned limit) {
+        if (!(v > 0.0f))
+            return 0;
+        return v >= float(limit) ? int(limit) : int(v);
+    };
+    setRegion(clampTo(std::floor(minX), fImageWidth), clampTo(std::floor(minY), fImageHeight),
+              clampTo(std::ceil(maxX), fImageWidth), clampTo(std::ceil(maxY), fImageHeight));
+}
+
+// Cells and block bits are laid out for the region only, so a small shape works in a small,
+// cache-friendly patch of memory. Everything outside the touched cells stays 0 between shapes,
+// whatever layout the next one uses.
+void CoverageRaster::setRegion(int x0, int y0, int x1, int y1) noexcept
+{
+    fOriginX = x0;
+    fOriginY = y0;
+    fWidth = unsigned(std::max(0, x1 - x0));
+    fHeight = unsigned(std::max(0, y1 - y0));
+    fStride = fWidth + 2;
+    const unsigned blocks = (fStride + (1u << kBlockShift) - 1) >> kBlockShift;
+    fBlockWords = (blocks + 63) / 64;
+    fMinX = int(fWidth);
     fMaxX = -1;
-    fMinY = int(height);
+    fMinY = int(fHeight);
     fMaxY = -1;
 }
 
@@ -29,12 +58,23 @@ void CoverageRaster::touchRows(int y0, int y1, int x0, int x1) noexcept
     fMaxX = std::max(fMaxX, x1);
 }
 
+void CoverageRaster::markBlocks(int row, int x0, int x1) noexcept
+{
+    uint64_t* const bits = fBlockBits.data() + size_t(row) * fBlockWords;
+    for (int b = x0 >> kBlockShift, e = x1 >> kBlockShift; b <= e; ++b)
+        bits[b >> 6] |= uint64_t(1) << (b & 63);
+}
+
 void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direction)
 {
-    if (!(y0 != y1) || fHeight == 0)
+    if (!(y0 != y1) || fHeight == 0 || fWidth == 0)
         return;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return;
+    x0 -= float(fOriginX);
+    x1 -= float(fOriginX);
+    y0 -= float(fOriginY);
+    y1 -= float(fOriginY);
     const float w = float(fWidth);
     // Split at the left and right image borders: what lies left of 0 covers every pixel of its
     // rows, so it becomes a vertical edge at 0; what lies right of the image covers nothing.
@@ -50,7 +90,6 @@ void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direc
         }
     if (cutCount == 2 && cuts[0] > cuts[1])
         std::swap(cuts[0], cuts[1]);
-    float prevT = 0.0f;
     for (int i = 0; i <= cutCount; ++i) {
         const float t = i < cutCount ? cuts[i] : 1.0f;
         const float ex = i < cutCount ? x0 + (bx - x0) * t : bx;
@@ -63,9 +102,7 @@ void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direc
                            ey, direction);
         ax = ex;
         ay = ey;
-        prevT = t;
     }
-    (void)prevT;
 }
 
 // One edge inside 0 <= x <= width. For each pixel row it crosses, the part of the edge in that
@@ -104,6 +141,7 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
         const float xlFloor = std::floor(xl);
         const int il = int(xlFloor);
         const int ir = int(std::ceil(xr));
+        markBlocks(row, il, ir <= il + 1 ? il + 1 : ir);
         if (ir <= il + 1) {
             const float xm = 0.5f * (xa + xb) - xlFloor;
             cells[il] += d - d * xm;
@@ -133,57 +171,85 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
 
 void CoverageRaster::discard()
 {
-    if (fMaxY < fMinY)
+    if (fMaxY < fMinY) {
+        setRegion(0, 0, int(fImageWidth), int(fImageHeight));
         return;
+    }
     const int x0 = std::max(0, fMinX);
     const int x1 = std::min(int(fWidth) + 1, fMaxX + 1);
     for (int y = fMinY; y <= fMaxY; ++y) {
         float* const cells = fCells.data() + size_t(y) * fStride;
         std::fill(cells + x0, cells + x1 + 1, 0.0f);
+        std::fill_n(fBlockBits.data() + size_t(y) * fBlockWords, fBlockWords, uint64_t(0));
     }
-    fMinX = int(fWidth);
-    fMaxX = -1;
-    fMinY = int(fHeight);
-    fMaxY = -1;
+    setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
-void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint)
+namespace {
+
+inline unsigned coverageOf(float acc, bool antiAlias) noexcept
 {
-    if (fMaxY < fMinY)
+    float cover = std::fabs(acc);
+    cover = cover > 1.0f ? 1.0f : cover;
+    if (!antiAlias)
+        return cover >= 0.5f ? 255u : 0u;
+    return unsigned(cover * 255.0f + 0.5f);
+}
+
+} // namespace
+
+void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool antiAlias)
+{
+    if (fMaxY < fMinY) {
+        setRegion(0, 0, int(fImageWidth), int(fImageHeight));
         return;
+    }
     const int x0 = std::max(0, fMinX);
     const int xEnd = std::min(int(fWidth), fMaxX + 1); // pixels drawn: x0 .. xEnd - 1
     const int xClear = std::min(int(fWidth) + 1, fMaxX + 1);
+    const int blockSize = 1 << kBlockShift;
+    const int firstBlock = x0 >> kBlockShift;
+    const int lastBlock = xClear >> kBlockShift;
     SpanBlender blender(paint);
     for (int y = fMinY; y <= fMaxY; ++y) {
         float* const cells = fCells.data() + size_t(y) * fStride;
-        uint32_t* const pixels = image.row(unsigned(y));
+        uint64_t* const bits = fBlockBits.data() + size_t(y) * fBlockWords;
+        uint32_t* const pixels = image.row(unsigned(fOriginY + y));
+        const int imageY = fOriginY + y;
         float acc = 0.0f;
-        int x = x0;
-        while (x < xEnd) {
-            acc += cells[x];
-            cells[x] = 0.0f;
-            float cover = std::fabs(acc);
-            cover = cover > 1.0f ? 1.0f : cover;
-            const unsigned a8 = unsigned(cover * 255.0f + 0.5f);
-            if (a8 == 0) {
-                ++x;
+        int block = firstBlock;
+        while (block <= lastBlock) {
+            const int start = std::max(block << kBlockShift, x0);
+            if (blockTouched(bits, block)) {
+                const int end = std::min((block + 1) << kBlockShift, xClear + 1);
+                for (int x = start; x < end; ++x) {
+                    acc += cells[x];
+                    cells[x] = 0.0f;
+                    if (x < xEnd) {
+                        const unsigned a8 = coverageOf(acc, antiAlias);
+                        if (a8 != 0)
+                            blender.blend(pixels, fOriginX + x, imageY, 1, a8);
+                    }
+                }
+                ++block;
                 continue;
             }
-            // A run of unchanged coverage (cells still 0) is blended as one span.
-            int runEnd = x + 1;
-            while (runEnd < xEnd && cells[runEnd] == 0.0f)
-                ++runEnd;
-            blender.blend(pixels, x, y, runEnd - x, a8);
-            x = runEnd;
+            // Untouched blocks keep the coverage the sum has reached: one span.
+            int next = block + 1;
+            while (next <= lastBlock && !blockTouched(bits, next))
+                ++next;
+            const int end = std::min(next * blockSize, xEnd);
+            if (end > start) {
+                const unsigned a8 = coverageOf(acc, antiAlias);
+                if (a8 != 0)
+                    blender.blend(pixels, fOriginX + start, imageY, end - start, a8);
+            }
+            block = next;
         }
-        for (int i = xEnd; i <= xClear; ++i)
-            cells[i] = 0.0f;
+        for (int w = firstBlock >> 6; w <= (lastBlock >> 6); ++w)
+            bits[w] = 0;
     }
-    fMinX = int(fWidth);
-    fMaxX = -1;
-    fMinY = int(fHeight);
-    fMaxY = -1;
+    setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
 void CoverageRaster::compositeMask(RasterImage& image, int x, int y, const uint8_t* mask,

@@ -6,6 +6,10 @@
 // Pixels are exact where a pixel holds one edge or edges of one winding direction; where edges
 // of a shape cross inside a pixel the result can be a little too dark, so the stroker builds
 // outlines that do not cross themselves at joins.
+//
+// Each row also keeps one bit per block of 16 cells that edges touched: the sweep handles
+// untouched blocks as whole spans of unchanged coverage, so the inside of a large shape costs
+// about what filling its pixels costs, and empty parts of a bounding box cost nothing.
 #pragma once
 
 #include "RasterImage.hpp"
@@ -34,12 +38,17 @@ public:
     // Sizes the cell rows for an image; allocates only when the size grows.
     void prepare(unsigned width, unsigned height);
 
+    // Limits the next shape to a box (device pixels) that holds all its edges; without it a
+    // shape may cover the whole image.
+    void beginShape(float minX, float minY, float maxX, float maxY);
+
     // Adds one edge; direction +1 or -1 multiplies its winding.
     void addLine(float x0, float y0, float x1, float y1, float direction);
 
     // Blends the paint into the image by the coverage of the edges added since the last call,
-    // and empties the cells for the next shape.
-    void composite(RasterImage& image, const PixelPaint& paint);
+    // and empties the cells for the next shape. Without anti-aliasing a pixel is either drawn
+    // (at least half covered) or not.
+    void composite(RasterImage& image, const PixelPaint& paint, bool antiAlias = true);
 
     // Drops the edges added so far without drawing them.
     void discard();
@@ -51,9 +60,22 @@ public:
 private:
     void addClippedLine(float x0, float y0, float x1, float y1, float direction);
     void touchRows(int y0, int y1, int x0, int x1) noexcept;
+    void setRegion(int x0, int y0, int x1, int y1) noexcept;
+    void markBlocks(int row, int x0, int x1) noexcept;
+    bool blockTouched(const uint64_t* bits, int block) const noexcept
+    {
+        return (bits[block >> 6] >> (block & 63)) & 1u;
+    }
+
+    static constexpr int kBlockShift = 4; // 16 cells a block
 
     std::vector<float> fCells;
-    unsigned fWidth = 0;
+    std::vector<uint64_t> fBlockBits;
+    unsigned fBlockWords = 0; // per row
+    unsigned fImageWidth = 0;
+    unsigned fImageHeight = 0;
+    int fOriginX = 0, fOriginY = 0; // the region, in image pixels
+    unsigned fWidth = 0;            // region size
     unsigned fHeight = 0;
     unsigned fStride = 0;
     int fMinX = 0, fMaxX = -1, fMinY = 0, fMaxY = -1;

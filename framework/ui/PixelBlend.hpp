@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DGL {
 
 inline uint32_t scalePixel(uint32_t p, uint32_t a) noexcept
@@ -21,6 +25,21 @@ inline uint32_t scalePixel(uint32_t p, uint32_t a) noexcept
 inline uint32_t blendOver(uint32_t dst, uint32_t src) noexcept
 {
     return src + scalePixel(dst, 255u - (src >> 24));
+}
+
+// The inside of large opaque shapes: most of a frame's pixels are written here.
+inline void fillPixels(uint32_t* dst, int count, uint32_t pixel) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(int(pixel));
+    for (; i + 8 <= count; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), v);
+    }
+#endif
+    for (; i < count; ++i)
+        dst[i] = pixel;
 }
 
 inline uint32_t packPremultiplied(const float c[4]) noexcept
@@ -41,8 +60,7 @@ public:
     {
         if (fPaint.kind == PixelPaint::kSolid) {
             if (coverage == 255u && fOpaque) {
-                for (int i = 0; i < count; ++i)
-                    row[x + i] = fSolid;
+                fillPixels(row + x, count, fSolid);
                 return;
             }
             const uint32_t src = coverage == 255u ? fSolid : scalePixel(fSolid, coverage);

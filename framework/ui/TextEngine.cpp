@@ -12,6 +12,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,13 +54,54 @@ uint32_t nextCodepoint(const char*& s, const char* end) noexcept
 } // namespace
 
 struct TextEngine::Impl {
+    // ASCII glyphs, advances and kerning pairs are looked up once and kept: kerning in
+    // particular is a table search per pair, and labels are drawn every frame.
+    static constexpr int kAscii = 128;
+    static constexpr int16_t kUnknown = INT16_MIN;
+
     struct Font {
         char name[64];
         const unsigned char* data;
         bool owned;
         stbtt_fontinfo info;
         int ascent, descent, lineGap;
+        int glyphs[kAscii];
+        int advances[kAscii];
+        std::vector<int16_t> kerning; // kAscii * kAscii pairs
     };
+
+    struct Shaped {
+        int glyph;
+        int advance;
+    };
+
+    static Shaped shape(Font& f, uint32_t cp) noexcept
+    {
+        if (cp < uint32_t(kAscii)) {
+            if (f.glyphs[cp] < 0) {
+                f.glyphs[cp] = stbtt_FindGlyphIndex(&f.info, int(cp));
+                int lsb;
+                stbtt_GetGlyphHMetrics(&f.info, f.glyphs[cp], &f.advances[cp], &lsb);
+            }
+            return Shaped{f.glyphs[cp], f.advances[cp]};
+        }
+        Shaped out;
+        int lsb;
+        out.glyph = stbtt_FindGlyphIndex(&f.info, int(cp));
+        stbtt_GetGlyphHMetrics(&f.info, out.glyph, &out.advance, &lsb);
+        return out;
+    }
+
+    static int kern(Font& f, uint32_t previous, int previousGlyph, uint32_t cp, int glyph) noexcept
+    {
+        if (previous < uint32_t(kAscii) && cp < uint32_t(kAscii)) {
+            int16_t& k = f.kerning[previous * kAscii + cp];
+            if (k == kUnknown)
+                k = int16_t(stbtt_GetGlyphKernAdvance(&f.info, previousGlyph, glyph));
+            return k;
+        }
+        return stbtt_GetGlyphKernAdvance(&f.info, previousGlyph, glyph);
+    }
 
     struct Glyph {
         int font = -1;
@@ -168,6 +210,9 @@ int TextEngine::addFont(const char* name, const unsigned char* data, unsigned si
     f.name[sizeof(f.name) - 1] = '\0';
     f.data = data;
     f.owned = freeData;
+    for (int i = 0; i < Impl::kAscii; ++i)
+        f.glyphs[i] = -1;
+    f.kerning.assign(size_t(Impl::kAscii) * Impl::kAscii, Impl::kUnknown);
     stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
     if (f.ascent - f.descent <= 0)
         return -1;
@@ -200,22 +245,24 @@ bool TextEngine::layout(int font, float anchorX, float anchorY, float sizeX, flo
         return false;
     if (end == nullptr)
         end = string + std::strlen(string);
-    const Impl::Font& f = fImpl->fonts[font];
+    Impl::Font& f = fImpl->fonts[font];
     // The size is the distance from descender to ascender, as NanoVG's font stash takes it.
     const float unitsHigh = float(f.ascent - f.descent);
     out.scaleX = sizeX / unitsHigh;
     out.scaleY = sizeY / unitsHigh;
-    int previous = 0;
-    float pen = 0.0f;
+    int previousGlyph = 0;
+    uint32_t previous = 0;
+    int units = 0;
     for (const char* s = string; s < end;) {
-        const int g = stbtt_FindGlyphIndex(&f.info, int(nextCodepoint(s, end)));
-        if (previous != 0)
-            pen += float(stbtt_GetGlyphKernAdvance(&f.info, previous, g)) * out.scaleX;
-        int adv, lsb;
-        stbtt_GetGlyphHMetrics(&f.info, g, &adv, &lsb);
-        pen += float(adv) * out.scaleX;
-        previous = g;
+        const uint32_t cp = nextCodepoint(s, end);
+        const Impl::Shaped shaped = Impl::shape(f, cp);
+        if (previousGlyph != 0)
+            units += Impl::kern(f, previous, previousGlyph, cp, shaped.glyph);
+        units += shaped.advance;
+        previous = cp;
+        previousGlyph = shaped.glyph;
     }
+    const float pen = float(units) * out.scaleX;
     advance = pen;
     float x = anchorX;
     if (align & NanoVG::ALIGN_CENTER)
@@ -243,14 +290,18 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
         return;
     if (end == nullptr)
         end = string + std::strlen(string);
-    const Impl::Font& f = fImpl->fonts[font];
+    Impl::Font& f = fImpl->fonts[font];
     const int baseline = int(std::floor(layout.baselineY + 0.5f));
-    float pen = layout.originX;
-    int previous = 0;
+    int units = 0;
+    int previousGlyph = 0;
+    uint32_t previous = 0;
     for (const char* s = string; s < end;) {
-        const int g = stbtt_FindGlyphIndex(&f.info, int(nextCodepoint(s, end)));
-        if (previous != 0)
-            pen += float(stbtt_GetGlyphKernAdvance(&f.info, previous, g)) * layout.scaleX;
+        const uint32_t cp = nextCodepoint(s, end);
+        const Impl::Shaped shaped = Impl::shape(f, cp);
+        const int g = shaped.glyph;
+        if (previousGlyph != 0)
+            units += Impl::kern(f, previous, previousGlyph, cp, g);
+        const float pen = layout.originX + float(units) * layout.scaleX;
         const float whole = std::floor(pen);
         int phase = int((pen - whole) * float(kSubpixelSteps) + 0.5f);
         int px = int(whole);
@@ -263,10 +314,9 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
             CoverageRaster::compositeMask(image, px + glyph->x0, baseline + glyph->y0,
                                           fImpl->pool.data() + glyph->offset, glyph->width,
                                           glyph->height, glyph->width, paint);
-        int adv, lsb;
-        stbtt_GetGlyphHMetrics(&f.info, g, &adv, &lsb);
-        pen += float(adv) * layout.scaleX;
-        previous = g;
+        units += shaped.advance;
+        previous = cp;
+        previousGlyph = g;
     }
 }
 

@@ -253,8 +253,11 @@ private:
 
     void draw()
     {
+        // An exposure alone shows the last picture again; only a repaint request draws anew.
+        const bool fresh = fInstance.needsRepaint() || fInstance.image().getWidth() != fWidth ||
+                           fInstance.image().getHeight() != fHeight;
         fExposed = false;
-        const DGL::RasterImage& picture = fInstance.render();
+        const DGL::RasterImage& picture = fresh ? fInstance.render() : fInstance.image();
         const uint w = picture.getWidth(), h = picture.getHeight();
         if (w == 0 || h == 0 || !ensureImage(w, h))
             return;

@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <new>
 
+// The replacements pair malloc with free, which GCC cannot see through.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace {
 
 std::atomic<long> gAllocations{0};
