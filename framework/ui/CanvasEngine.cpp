@@ -81,6 +81,19 @@ float clampf(float v, float lo, float hi) noexcept
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// The raster works in the bounding box of the points a shape is made of.
+void beginShapeAround(CoverageRaster& raster, const std::vector<PathPoint>& points) noexcept
+{
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : points) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    raster.beginShape(minX, minY, maxX, maxY);
+}
+
 NanoVG::Paint gradientPaint(const Color& icol, const Color& ocol) noexcept
 {
     NanoVG::Paint p;
@@ -366,7 +379,7 @@ void CanvasEngine::arcTo(float x1, float y1, float x2, float y2, float radius)
     }
     float cx, cy, a0, a1;
     int dir;
-    if (d0x * d1y - d0y * d1x > 0.0f) { // cross(d1, d0) sign as NanoVG takes it
+    if (d1x * d0y - d0x * d1y > 0.0f) { // the corner turns clockwise on screen
         cx = x1 + d0x * d + d0y * radius;
         cy = y1 + d0y * d + -d0x * radius;
         a0 = std::atan2(d0x, -d0y);
@@ -535,14 +548,7 @@ void CanvasEngine::fill()
     if (fTarget == nullptr)
         return;
     const CanvasState& s = state();
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fPoints) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fPoints);
     for (const SubPath& sub : fSubPaths) {
         if (sub.count < 3)
             continue;
@@ -573,14 +579,7 @@ void CanvasEngine::stroke()
     fOutlineEnds.clear();
     for (const SubPath& sub : fSubPaths)
         strokeSubPath(sub, width * 0.5f, s);
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fOutline) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fOutline);
     uint32_t begin = 0;
     for (uint32_t end : fOutlineEnds) {
         for (uint32_t i = begin, j = end - 1; i < end; j = i++)
@@ -723,7 +722,7 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
         --n;
         closed = true;
     }
-    if (n < 2 || (closed && n < 3 && n < 2))
+    if (n < 2)
         return;
     fSideA.clear();
     fSideB.clear();

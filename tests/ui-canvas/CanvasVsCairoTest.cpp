@@ -256,6 +256,28 @@ const Case kCases[] = {
              cairo_stroke(cr);
          }
      }},
+    {"arcTo rounds corners turning either way",
+     [](NanoVG& vg) {
+         vg.beginPath();
+         vg.moveTo(10, 10);
+         vg.arcTo(100, 10, 100, 100, 20);
+         vg.lineTo(100, 100);
+         vg.arcTo(150, 100, 150, 10, 15);
+         vg.lineTo(150, 10);
+         vg.strokeColor(Color(100, 215, 244));
+         vg.strokeWidth(4);
+         vg.stroke();
+     },
+     [](cairo_t* cr) {
+         cairo_move_to(cr, 10, 10);
+         cairo_arc(cr, 80, 30, 20, -kPi / 2, 0);
+         cairo_line_to(cr, 100, 100);
+         cairo_arc_negative(cr, 135, 85, 15, kPi / 2, 0);
+         cairo_line_to(cr, 150, 10);
+         cairo_set_line_width(cr, 4);
+         cairoColor(cr, 100, 215, 244);
+         cairo_stroke(cr);
+     }},
     {"arc directions: counter-clockwise goes the other way round",
      [](NanoVG& vg) {
          vg.strokeWidth(5);
