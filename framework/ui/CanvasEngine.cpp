@@ -69,7 +69,7 @@ float averageScale(const float t[6]) noexcept
 // Chords per radian that keep a circle of this radius (device pixels) within the tolerance.
 int arcSegments(float radius, float sweep) noexcept
 {
-    if (radius <= kTolerance)
+    if (!(radius > kTolerance) || !std::isfinite(radius) || !std::isfinite(sweep))
         return 1;
     const float step = 2.0f * std::acos(1.0f - kTolerance / radius);
     const float n = std::ceil(std::fabs(sweep) / step);
@@ -337,7 +337,8 @@ void CanvasEngine::bezierTo(float c1x, float c1y, float c2x, float c2y, float x,
     const float ddx = std::max(std::fabs(p0.x - 2 * p1x + p2x), std::fabs(p1x - 2 * p2x + p3x));
     const float ddy = std::max(std::fabs(p0.y - 2 * p1y + p2y), std::fabs(p1y - 2 * p2y + p3y));
     const float dd = std::sqrt(ddx * ddx + ddy * ddy);
-    const int n = int(clampf(std::ceil(std::sqrt(0.75f * dd / kTolerance)), 1.0f, 1024.0f));
+    const float segments = std::ceil(std::sqrt(0.75f * dd / kTolerance));
+    const int n = std::isfinite(segments) ? int(clampf(segments, 1.0f, 1024.0f)) : 1;
     for (int i = 1; i <= n; ++i) {
         const float u = float(i) / float(n);
         const float v = 1.0f - u;
@@ -759,7 +760,10 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
     apply(s.xform, x, y, ax, ay);
     const float sx = std::sqrt(s.xform[0] * s.xform[0] + s.xform[1] * s.xform[1]);
     const float sy = std::sqrt(s.xform[2] * s.xform[2] + s.xform[3] * s.xform[3]);
-    if (sx <= 0.0f || sy <= 0.0f ||
+    // Text far outside any image, or glyphs larger than any screen, are not drawn.
+    const float kLimit = 1e6f, kLargestGlyph = 4096.0f;
+    if (!(std::fabs(ax) < kLimit && std::fabs(ay) < kLimit) || !(sx > 0.0f) || !(sy > 0.0f) ||
+        !(s.fontSize * std::max(sx, sy) < kLargestGlyph) ||
         !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
         return x;
