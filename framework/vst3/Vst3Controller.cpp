@@ -1,0 +1,288 @@
+#include "Vst3Controller.hpp"
+
+#include "Vst3Module.hpp"
+#include "Vst3Report.hpp"
+#include "Vst3Strings.hpp"
+
+#include "PluginInstance.hpp"
+
+namespace DISTRHO::vst3 {
+
+Controller::Controller() = default;
+
+Controller::~Controller()
+{
+    releaseHost();
+}
+
+void Controller::releaseHost() noexcept
+{
+    if (fComponentHandler != nullptr)
+        fComponentHandler->release();
+    fComponentHandler = nullptr;
+    if (fHostApplication != nullptr)
+        fHostApplication->release();
+    fHostApplication = nullptr;
+}
+
+tresult Controller::queryInterface(const uint8_t* iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidEditController))
+        return answerInterface(static_cast<IEditController*>(this), obj);
+    if (sameUid(iid, kIidConnectionPoint))
+        return answerInterface(static_cast<IConnectionPoint*>(this), obj);
+    return refuseInterface(obj);
+}
+
+uint32_t Controller::addRef()
+{
+    return fReferences.increment();
+}
+
+uint32_t Controller::release()
+{
+    const uint32_t count = fReferences.decrement();
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+bool Controller::checkInstance() const noexcept
+{
+    if (fPlugin != nullptr)
+        return true;
+    report("fPlugin != nullptr");
+    return false;
+}
+
+bool Controller::checkId(ParamID id) const noexcept
+{
+    if (id < fParameters->count())
+        return true;
+    report("rindex < fVst3ParameterCount");
+    return false;
+}
+
+tresult Controller::initialize(FUnknown* context)
+{
+    if (fPlugin != nullptr) {
+        report("fPlugin == nullptr");
+        return kNotInitialized;
+    }
+    if (context != nullptr) {
+        void* host = nullptr;
+        if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
+            fHostApplication = static_cast<IHostApplication*>(host);
+    }
+    std::unique_ptr<PluginInstance> plugin = createInstance();
+    if (plugin == nullptr) {
+        releaseHost();
+        return kOutOfMemory;
+    }
+    try {
+        fParameters = std::make_unique<ParameterState>(*plugin);
+    } catch (...) {
+        releaseHost();
+        return kOutOfMemory;
+    }
+    fCurrentProgram = 0;
+    fPlugin = std::move(plugin);
+    return kResultOk;
+}
+
+tresult Controller::terminate()
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    fPlugin.reset();
+    fParameters.reset();
+    releaseHost();
+    return kResultOk;
+}
+
+tresult Controller::setComponentState(IBStream* state)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (state == nullptr)
+        return kInvalidArgument;
+    return kNotImplemented;
+}
+
+// The controller keeps nothing of its own: everything it shows comes from the processor's state.
+tresult Controller::setState(IBStream*)
+{
+    return kNotImplemented;
+}
+
+tresult Controller::getState(IBStream*)
+{
+    return kNotImplemented;
+}
+
+int32_t Controller::getParameterCount()
+{
+    if (!checkInstance())
+        return 0;
+    return int32_t(fParameters->count());
+}
+
+tresult Controller::getParameterInfo(int32_t paramIndex, ParameterInfo* info)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (info == nullptr || paramIndex < 0 || !checkId(ParamID(paramIndex)))
+        return kInvalidArgument;
+    fParameters->fillInfo(ParamID(paramIndex), *info);
+    return kResultOk;
+}
+
+tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized, char16* string)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (string == nullptr || !checkId(id))
+        return kInvalidArgument;
+    try {
+        std::string text;
+        if (!fParameters->valueText(id, valueNormalized, text))
+            return kInvalidArgument;
+        copyUtf16(string, 128, text.c_str());
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    return kResultOk;
+}
+
+tresult Controller::getParamValueByString(ParamID id, char16* string, ParamValue* valueNormalized)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (string == nullptr || valueNormalized == nullptr || !checkId(id))
+        return kInvalidArgument;
+    try {
+        double normalized = 0.0;
+        if (!fParameters->parseText(id, asciiFromUtf16(string, 127), normalized))
+            return kInvalidArgument;
+        *valueNormalized = normalized;
+    } catch (...) {
+        return kOutOfMemory;
+    }
+    return kResultOk;
+}
+
+ParamValue Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+    if (!checkInstance() || !checkId(id))
+        return 0.0;
+    if (!(valueNormalized >= 0.0 && valueNormalized <= 1.0)) {
+        report("normalized >= 0.0 && normalized <= 1.0");
+        return 0.0;
+    }
+    return fParameters->toPlain(id, valueNormalized);
+}
+
+ParamValue Controller::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+    if (!checkInstance() || !checkId(id))
+        return 0.0;
+    return fParameters->toNormalized(id, plainValue);
+}
+
+ParamValue Controller::getParamNormalized(ParamID id)
+{
+    if (!checkInstance() || !checkId(id))
+        return 0.0;
+    return fParameters->toNormalized(id, fParameters->cached(id));
+}
+
+tresult Controller::setParamNormalized(ParamID id, ParamValue value)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (!(value >= 0.0 && value <= 1.0)) {
+        report("normalized >= 0.0 && normalized <= 1.0");
+        return kInvalidArgument;
+    }
+    if (!checkId(id))
+        return kInvalidArgument;
+    ParameterState& parameters = *fParameters;
+    switch (id) {
+    case kParameterBufferSize: {
+        const double plain = parameters.toPlain(id, value);
+        parameters.setCached(id, float(plain));
+        fPlugin->setBufferSize(uint32_t(plain));
+        return kResultOk;
+    }
+    case kParameterSampleRate: {
+        const double plain = parameters.toPlain(id, value);
+        parameters.setCached(id, float(plain));
+        fPlugin->setSampleRate(plain);
+        return kResultOk;
+    }
+    case kParameterProgram: {
+        fCurrentProgram = uint32_t(parameters.toPlain(id, value));
+        parameters.setCached(id, float(fCurrentProgram));
+        if (fCurrentProgram < fPlugin->programCount())
+            fPlugin->loadProgram(fCurrentProgram);
+        for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index)
+            if (!parameters.isOutput(index))
+                parameters.setCached(kFirstPluginParameter + index, fPlugin->getParameterValue(index));
+        if (fComponentHandler == nullptr) {
+            report("fComponentHandler != nullptr");
+            return kNotInitialized;
+        }
+        return fComponentHandler->restartComponent(kParamValuesChanged);
+    }
+    default:
+        break;
+    }
+    const uint32_t index = id - kFirstPluginParameter;
+    float plain = 0.0f;
+    if (parameters.applyNormalized(index, value, plain) && !parameters.isOutput(index))
+        fPlugin->setParameterValue(index, plain);
+    return kResultOk;
+}
+
+tresult Controller::setComponentHandler(IComponentHandler* handler)
+{
+    if (handler != nullptr)
+        handler->addRef();
+    if (fComponentHandler != nullptr)
+        fComponentHandler->release();
+    fComponentHandler = handler;
+    return kResultOk;
+}
+
+// The editor view arrives with the editor's hosting; until then hosts get no view.
+IPlugView* Controller::createView(const char*)
+{
+    return nullptr;
+}
+
+tresult Controller::connect(IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+    fPeer = other;
+    return kResultOk;
+}
+
+tresult Controller::disconnect(IConnectionPoint*)
+{
+    fPeer = nullptr;
+    return kResultOk;
+}
+
+tresult Controller::notify(IMessage* message)
+{
+    if (message == nullptr)
+        return kInvalidArgument;
+    const char* id = message->getMessageID();
+    report("ctrl2view_notify received unknown msg '%s'", id != nullptr ? id : "");
+    return kNotImplemented;
+}
+
+} // namespace DISTRHO::vst3

@@ -1,0 +1,66 @@
+// The edit controller: parameter information, the normalised mapping and texts, the cached
+// values hosts and the editor read, the program-change parameter, and the processor's state
+// read back on this side. It has its own plug-in instance and learns of the processor's
+// changes only through the host.
+//
+// Threads: every call comes from the host's main thread.
+#pragma once
+
+#include "Vst3Abi.hpp"
+#include "Vst3Object.hpp"
+#include "Vst3Parameters.hpp"
+
+#include <memory>
+
+namespace DISTRHO {
+
+class PluginInstance;
+
+namespace vst3 {
+
+class Controller final : public IEditController, public IConnectionPoint {
+public:
+    Controller();
+    ~Controller();
+
+    tresult queryInterface(const uint8_t* iid, void** obj) override;
+    uint32_t addRef() override;
+    uint32_t release() override;
+
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+
+    tresult setComponentState(IBStream* state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+    int32_t getParameterCount() override;
+    tresult getParameterInfo(int32_t paramIndex, ParameterInfo* info) override;
+    tresult getParamStringByValue(ParamID id, ParamValue valueNormalized, char16* string) override;
+    tresult getParamValueByString(ParamID id, char16* string, ParamValue* valueNormalized) override;
+    ParamValue normalizedParamToPlain(ParamID id, ParamValue valueNormalized) override;
+    ParamValue plainParamToNormalized(ParamID id, ParamValue plainValue) override;
+    ParamValue getParamNormalized(ParamID id) override;
+    tresult setParamNormalized(ParamID id, ParamValue value) override;
+    tresult setComponentHandler(IComponentHandler* handler) override;
+    IPlugView* createView(const char* name) override;
+
+    tresult connect(IConnectionPoint* other) override;
+    tresult disconnect(IConnectionPoint* other) override;
+    tresult notify(IMessage* message) override;
+
+private:
+    bool checkInstance() const noexcept;
+    bool checkId(ParamID id) const noexcept;
+    void releaseHost() noexcept;
+
+    ReferenceCount fReferences;
+    std::unique_ptr<PluginInstance> fPlugin;
+    std::unique_ptr<ParameterState> fParameters;
+    IHostApplication* fHostApplication = nullptr;
+    IComponentHandler* fComponentHandler = nullptr;
+    IConnectionPoint* fPeer = nullptr;
+    uint32_t fCurrentProgram = 0;
+};
+
+} // namespace vst3
+} // namespace DISTRHO

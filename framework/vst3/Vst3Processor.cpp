@@ -1,0 +1,533 @@
+#include "Vst3Processor.hpp"
+
+#include "Vst3Module.hpp"
+#include "Vst3Report.hpp"
+#include "Vst3Strings.hpp"
+
+#include "PluginInstance.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace DISTRHO::vst3 {
+
+Processor::Processor() = default;
+
+Processor::~Processor()
+{
+    releaseHost();
+}
+
+void Processor::releaseHost() noexcept
+{
+    if (fHostApplication != nullptr)
+        fHostApplication->release();
+    fHostApplication = nullptr;
+}
+
+tresult Processor::queryInterface(const uint8_t* iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidComponent))
+        return answerInterface(static_cast<IComponent*>(this), obj);
+    if (sameUid(iid, kIidAudioProcessor))
+        return answerInterface(static_cast<IAudioProcessor*>(this), obj);
+    if (sameUid(iid, kIidProcessContextRequirements))
+        return answerInterface(static_cast<IProcessContextRequirements*>(this), obj);
+    if (sameUid(iid, kIidConnectionPoint))
+        return answerInterface(static_cast<IConnectionPoint*>(this), obj);
+    return refuseInterface(obj);
+}
+
+uint32_t Processor::addRef()
+{
+    return fReferences.increment();
+}
+
+uint32_t Processor::release()
+{
+    const uint32_t count = fReferences.decrement();
+    if (count == 0)
+        delete this;
+    return count;
+}
+
+bool Processor::checkInstance() const noexcept
+{
+    if (fPlugin != nullptr)
+        return true;
+    report("fPlugin != nullptr");
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life cycle
+
+tresult Processor::initialize(FUnknown* context)
+{
+    if (fPlugin != nullptr) {
+        report("fPlugin == nullptr");
+        return kNotInitialized;
+    }
+    if (context != nullptr) {
+        void* host = nullptr;
+        if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
+            fHostApplication = static_cast<IHostApplication*>(host);
+    }
+    std::unique_ptr<PluginInstance> plugin = createInstance();
+    if (plugin == nullptr) {
+        releaseHost();
+        return kOutOfMemory;
+    }
+    try {
+        fParameters = std::make_unique<ParameterState>(*plugin);
+        fBuses = BusLayout::fromDescription(plugin->description());
+        fZeroBuffer.assign(std::max<uint32_t>(plugin->getBufferSize(), 1), 0.0f);
+    } catch (...) {
+        fParameters.reset();
+        releaseHost();
+        return kOutOfMemory;
+    }
+    for (const Bus& bus : fBuses.inputs)
+        for (uint32_t c = 0; c < bus.channelCount; ++c)
+            fInputEnabled[bus.firstPort + c] = bus.busType == kMain;
+    for (const Bus& bus : fBuses.outputs)
+        for (uint32_t c = 0; c < bus.channelCount; ++c)
+            fOutputEnabled[bus.firstPort + c] = bus.busType == kMain;
+    fCurrentProgram = 0;
+    fPlugin = std::move(plugin);
+    return kResultOk;
+}
+
+tresult Processor::terminate()
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    fPlugin.reset();
+    fParameters.reset();
+    releaseHost();
+    return kResultOk;
+}
+
+tresult Processor::getControllerClassId(uint8_t* classId)
+{
+    if (classId == nullptr)
+        return kInvalidArgument;
+    std::memcpy(classId, moduleState().controllerClassId.bytes, 16);
+    return kResultOk;
+}
+
+tresult Processor::setIoMode(int32_t)
+{
+    return kNotImplemented;
+}
+
+tresult Processor::getRoutingInfo(RoutingInfo*, RoutingInfo*)
+{
+    return kNotImplemented;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Buses
+
+bool Processor::checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept
+{
+    if (type != kAudio && type != kEvent) {
+        report("mediaType == V3_AUDIO || mediaType == V3_EVENT");
+        return false;
+    }
+    if (dir != kInput && dir != kOutput) {
+        report("busDirection == V3_INPUT || busDirection == V3_OUTPUT");
+        return false;
+    }
+    if (index < 0) {
+        report("busIndex >= 0");
+        return false;
+    }
+    if (type == kEvent || uint32_t(index) >= fBuses.direction(dir).size()) {
+        report("invalid bus, line %d", line);
+        return false;
+    }
+    return true;
+}
+
+int32_t Processor::getBusCount(int32_t type, int32_t dir)
+{
+    if (!checkInstance())
+        return 0;
+    if (type != kAudio || (dir != kInput && dir != kOutput))
+        return 0;
+    return int32_t(fBuses.direction(dir).size());
+}
+
+tresult Processor::getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo* info)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (info == nullptr || !checkBus(type, dir, index, __LINE__))
+        return kInvalidArgument;
+    const Bus& bus = fBuses.direction(dir)[size_t(index)];
+    *info = BusInfo{};
+    info->mediaType = kAudio;
+    info->direction = dir;
+    info->channelCount = int32_t(bus.channelCount);
+    copyUtf16(info->name, 128, bus.name.c_str());
+    info->busType = bus.busType;
+    info->flags = bus.busType == kMain ? kDefaultActive : 0;
+    return kResultOk;
+}
+
+tresult Processor::activateBus(int32_t type, int32_t dir, int32_t index, TBool state)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    // Event buses are accepted and ignored: the plug-in has none to switch.
+    if (type == kEvent && (dir == kInput || dir == kOutput) && index >= 0)
+        return kResultOk;
+    if (!checkBus(type, dir, index, __LINE__))
+        return kInvalidArgument;
+    const Bus& bus = fBuses.direction(dir)[size_t(index)];
+    bool* enabled = dir == kInput ? fInputEnabled : fOutputEnabled;
+    for (uint32_t c = 0; c < bus.channelCount; ++c)
+        enabled[bus.firstPort + c] = state != 0;
+    return kResultOk;
+}
+
+static SpeakerArrangement arrangementOf(const Bus& bus) noexcept
+{
+    return bus.channelCount == 2 ? kSpeakerStereo : bus.channelCount == 1 ? kSpeakerMono : 0;
+}
+
+// Each proposed bus must carry its own arrangement; the ports of a matching bus take the host's
+// buffers, those of buses the proposal leaves out are switched off.
+tresult Processor::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                                      SpeakerArrangement* outputs, int32_t numOuts)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (numIns < 0 || numOuts < 0) {
+        report("numIns >= 0 && numOuts >= 0");
+        return kInvalidArgument;
+    }
+    if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr)) {
+        report("arrangement arrays != nullptr");
+        return kInvalidArgument;
+    }
+    auto adopt = [](const std::vector<Bus>& buses, const SpeakerArrangement* proposal, int32_t count,
+                    bool* enabled) {
+        bool ok = uint32_t(count) <= buses.size();
+        for (size_t b = 0; b < buses.size(); ++b) {
+            const Bus& bus = buses[b];
+            const bool covered = b < size_t(count);
+            if (covered && proposal[b] != arrangementOf(bus)) {
+                ok = false;
+                continue;
+            }
+            for (uint32_t c = 0; c < bus.channelCount; ++c)
+                enabled[bus.firstPort + c] = covered;
+        }
+        return ok;
+    };
+    if (!adopt(fBuses.inputs, inputs, numIns, fInputEnabled))
+        return kInternalError;
+    if (!adopt(fBuses.outputs, outputs, numOuts, fOutputEnabled))
+        return kInternalError;
+    return kResultOk;
+}
+
+tresult Processor::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement* arr)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (arr == nullptr || !checkBus(kAudio, dir, index, __LINE__))
+        return kInvalidArgument;
+    *arr = arrangementOf(fBuses.direction(dir)[size_t(index)]);
+    return kResultOk;
+}
+
+tresult Processor::canProcessSampleSize(int32_t symbolicSampleSize)
+{
+    if (symbolicSampleSize == kSample32)
+        return kResultOk;
+    if (symbolicSampleSize == kSample64)
+        return kNotImplemented;
+    return kInvalidArgument;
+}
+
+uint32_t Processor::getLatencySamples()
+{
+    return 0;
+}
+
+uint32_t Processor::getTailSamples()
+{
+    return 0;
+}
+
+uint32_t Processor::getProcessContextRequirements()
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Setup and activation
+
+tresult Processor::setupProcessing(ProcessSetup* setup)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (setup == nullptr || setup->symbolicSampleSize != kSample32) {
+        report("setup != nullptr && symbolicSampleSize == V3_SAMPLE_32");
+        return kInvalidArgument;
+    }
+    // A block size the zero buffer cannot be made for is refused rather than taken as huge.
+    if (setup->maxSamplesPerBlock <= 0) {
+        report("maxSamplesPerBlock > 0");
+        return kInvalidArgument;
+    }
+    const uint32_t bufferSize = uint32_t(setup->maxSamplesPerBlock);
+    const double sampleRate = setup->sampleRate;
+    const bool wasActive = fPlugin->isActive();
+    if (wasActive)
+        fPlugin->deactivate();
+    if (!(std::fabs(fPlugin->getSampleRate() - sampleRate) < DBL_EPSILON))
+        fPlugin->setSampleRate(sampleRate);
+    if (bufferSize < 2)
+        report("bufferSize >= 2");
+    fPlugin->setBufferSize(bufferSize);
+    fParameters->setCached(kParameterBufferSize, float(bufferSize));
+    fParameters->setCached(kParameterSampleRate, float(sampleRate));
+    fParameters->markForReport(kParameterBufferSize);
+    fParameters->markForReport(kParameterSampleRate);
+    if (wasActive)
+        fPlugin->activate();
+    try {
+        fZeroBuffer.assign(bufferSize, 0.0f);
+    } catch (...) {
+        fZeroBuffer.assign(1, 0.0f);
+        return kOutOfMemory;
+    }
+    moduleState().nextBufferSize.store(bufferSize);
+    moduleState().nextSampleRate.store(sampleRate);
+    return kResultOk;
+}
+
+void Processor::setActiveState(bool active) noexcept
+{
+    if (active)
+        fPlugin->activate();
+    else
+        fPlugin->deactivate();
+}
+
+tresult Processor::setActive(TBool state)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    setActiveState(state != 0);
+    return kResultOk;
+}
+
+tresult Processor::setProcessing(TBool state)
+{
+    if (fPlugin == nullptr) {
+        reportFromAudioThread("fPlugin != nullptr");
+        return kNotInitialized;
+    }
+    setActiveState(state != 0);
+    return kResultOk;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Processing (audio thread)
+
+tresult Processor::process(ProcessData* data)
+{
+    if (fPlugin == nullptr) {
+        reportFromAudioThread("fPlugin != nullptr");
+        return kNotInitialized;
+    }
+    if (data == nullptr) {
+        reportFromAudioThread("data != nullptr");
+        return kInvalidArgument;
+    }
+    if (data->symbolicSampleSize != kSample32) {
+        reportFromAudioThread("data.symbolicSampleSize == V3_SAMPLE_32");
+        return kInvalidArgument;
+    }
+    if (!fPlugin->isActive())
+        fPlugin->activate();
+    if (data->numSamples > 0) {
+        applyParameterChanges(data->inputParameterChanges, false);
+        runBlock(*data, uint32_t(data->numSamples));
+        applyParameterChanges(data->inputParameterChanges, true);
+    }
+    reportToHost(data->outputParameterChanges);
+    return kResultOk;
+}
+
+// Before the block only a point at offset 0 counts, after it only a last point elsewhere: the
+// block runs with one set of values, and the host's final value is in place for the next one.
+void Processor::applyParameterChanges(IParameterChanges* changes, bool afterBlock) noexcept
+{
+    if (changes == nullptr)
+        return;
+    const int32_t queueCount = changes->getParameterCount();
+    for (int32_t q = 0; q < queueCount; ++q) {
+        IParamValueQueue* queue = changes->getParameterData(q);
+        if (queue == nullptr)
+            continue;
+        const ParamID id = queue->getParameterId();
+        if (id < kFirstPluginParameter)
+            continue;
+        if (id >= fParameters->count()) {
+            reportFromAudioThread("rindex < fVst3ParameterCount");
+            return;
+        }
+        const int32_t pointCount = queue->getPointCount();
+        if (pointCount <= 0)
+            continue;
+        int32_t offset = 0;
+        double value = 0.0;
+        if (queue->getPoint(afterBlock ? pointCount - 1 : 0, &offset, &value) != kResultOk)
+            continue;
+        if ((offset == 0) == afterBlock)
+            continue;
+        const uint32_t index = id - kFirstPluginParameter;
+        float plain = 0.0f;
+        if (fParameters->applyNormalized(index, value, plain) && !fParameters->isOutput(index))
+            fPlugin->setParameterValue(index, plain);
+    }
+}
+
+// Host buffers go to the plug-in as they are (in place is fine); the zero buffer stands in for
+// every port that is switched off or missing. A block longer than the zero buffer runs in
+// pieces of its length, so nothing is ever written past it.
+void Processor::runBlock(const ProcessData& data, uint32_t frames) noexcept
+{
+    const float* hostInputs[kMaxPorts] = {};
+    float* hostOutputs[kMaxPorts] = {};
+    bool needsZero = false;
+    auto gather = [&needsZero](const std::vector<Bus>& buses, const AudioBusBuffers* buffers,
+                               int32_t bufferCount, const bool* enabled, auto* ports) {
+        for (size_t b = 0; b < buses.size(); ++b) {
+            const Bus& bus = buses[b];
+            const AudioBusBuffers* hostBus =
+                buffers != nullptr && int32_t(b) < bufferCount ? &buffers[b] : nullptr;
+            for (uint32_t c = 0; c < bus.channelCount; ++c) {
+                const uint32_t port = bus.firstPort + c;
+                if (enabled[port] && hostBus != nullptr && hostBus->channelBuffers32 != nullptr &&
+                    int32_t(c) < hostBus->numChannels)
+                    ports[port] = hostBus->channelBuffers32[c];
+                if (ports[port] == nullptr)
+                    needsZero = true;
+            }
+        }
+    };
+    gather(fBuses.inputs, data.inputs, data.numInputs, fInputEnabled, hostInputs);
+    gather(fBuses.outputs, data.outputs, data.numOutputs, fOutputEnabled, hostOutputs);
+
+    const uint32_t inputCount = uint32_t(fPlugin->description().audioInputs.size());
+    const uint32_t outputCount = uint32_t(fPlugin->description().audioOutputs.size());
+    if (!needsZero) {
+        fPlugin->run(hostInputs, hostOutputs, frames);
+        return;
+    }
+    const uint32_t piece = uint32_t(fZeroBuffer.size());
+    const float* inputs[kMaxPorts];
+    float* outputs[kMaxPorts];
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t count = std::min(piece, frames - done);
+        std::memset(fZeroBuffer.data(), 0, sizeof(float) * count);
+        for (uint32_t p = 0; p < inputCount; ++p)
+            inputs[p] = hostInputs[p] != nullptr ? hostInputs[p] + done : fZeroBuffer.data();
+        for (uint32_t p = 0; p < outputCount; ++p)
+            outputs[p] = hostOutputs[p] != nullptr ? hostOutputs[p] + done : fZeroBuffer.data();
+        fPlugin->run(inputs, outputs, count);
+        done += count;
+    }
+}
+
+// Everything goes out at offset 0 as a normalised value: the setup values when marked, meters
+// that moved by at least a float epsilon, and parameters a state read marked.
+void Processor::reportToHost(IParameterChanges* changes) noexcept
+{
+    if (changes == nullptr)
+        return;
+    auto send = [changes](ParamID id, double normalized) {
+        int32_t queueIndex = 0;
+        IParamValueQueue* queue = changes->addParameterData(&id, &queueIndex);
+        int32_t pointIndex = 0;
+        if (queue != nullptr)
+            queue->addPoint(0, normalized, &pointIndex);
+    };
+    ParameterState& parameters = *fParameters;
+    for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
+        if (parameters.takeReport(id))
+            send(id, parameters.toNormalized(id, parameters.cached(id)));
+    for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {
+        const ParamID id = kFirstPluginParameter + index;
+        const float value = fPlugin->getParameterValue(index);
+        if (parameters.isOutput(index)) {
+            if (std::fabs(value - parameters.cached(id)) >= FLT_EPSILON) {
+                parameters.setCached(id, value);
+                send(id, parameters.toNormalized(id, value));
+            }
+        } else if (parameters.takeReport(id)) {
+            send(id, parameters.toNormalized(id, value));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// State
+
+tresult Processor::getState(IBStream* state)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (state == nullptr)
+        return kInvalidArgument;
+    return kNotImplemented;
+}
+
+tresult Processor::setState(IBStream* state)
+{
+    if (!checkInstance())
+        return kNotInitialized;
+    if (state == nullptr)
+        return kInvalidArgument;
+    return kNotImplemented;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection point
+
+tresult Processor::connect(IConnectionPoint* other)
+{
+    if (other == nullptr)
+        return kInvalidArgument;
+    fPeer = other;
+    return kResultOk;
+}
+
+tresult Processor::disconnect(IConnectionPoint*)
+{
+    fPeer = nullptr;
+    return kResultOk;
+}
+
+tresult Processor::notify(IMessage* message)
+{
+    if (message == nullptr)
+        return kInvalidArgument;
+    const char* id = message->getMessageID();
+    report("comp2ctrl_notify received unknown msg '%s'", id != nullptr ? id : "");
+    return kNotImplemented;
+}
+
+} // namespace DISTRHO::vst3

@@ -1,0 +1,92 @@
+// The audio processor: the VST3 component with its audio-processor, process-context and
+// connection-point faces, over one plug-in instance of its own. Buses, arrangements, setup with
+// the zero buffer, the process call with parameter changes at the block edges and the reports
+// back to the host, and the component's saved state.
+//
+// Threads: process runs on the host's audio thread and allocates nothing; setProcessing may come
+// there too; every other call comes from the host's main thread and never overlaps process for
+// the calls the standard keeps apart (setup, activation, arrangements).
+#pragma once
+
+#include "Vst3Abi.hpp"
+#include "Vst3Object.hpp"
+#include "Vst3Parameters.hpp"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace DISTRHO {
+
+class PluginInstance;
+
+namespace vst3 {
+
+class Processor final : public IComponent,
+                        public IAudioProcessor,
+                        public IProcessContextRequirements,
+                        public IConnectionPoint {
+public:
+    Processor();
+    ~Processor();
+
+    tresult queryInterface(const uint8_t* iid, void** obj) override;
+    uint32_t addRef() override;
+    uint32_t release() override;
+
+    // IPluginBase, IComponent
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+    tresult getControllerClassId(uint8_t* classId) override;
+    tresult setIoMode(int32_t mode) override;
+    int32_t getBusCount(int32_t type, int32_t dir) override;
+    tresult getBusInfo(int32_t type, int32_t dir, int32_t index, BusInfo* bus) override;
+    tresult getRoutingInfo(RoutingInfo* inInfo, RoutingInfo* outInfo) override;
+    tresult activateBus(int32_t type, int32_t dir, int32_t index, TBool state) override;
+    tresult setActive(TBool state) override;
+    tresult setState(IBStream* state) override;
+    tresult getState(IBStream* state) override;
+
+    // IAudioProcessor
+    tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns,
+                               SpeakerArrangement* outputs, int32_t numOuts) override;
+    tresult getBusArrangement(int32_t dir, int32_t index, SpeakerArrangement* arr) override;
+    tresult canProcessSampleSize(int32_t symbolicSampleSize) override;
+    uint32_t getLatencySamples() override;
+    tresult setupProcessing(ProcessSetup* setup) override;
+    tresult setProcessing(TBool state) override;
+    tresult process(ProcessData* data) override;
+    uint32_t getTailSamples() override;
+
+    // IProcessContextRequirements: no transport, tempo or time information is needed.
+    uint32_t getProcessContextRequirements() override;
+
+    // IConnectionPoint: the peer is kept; no message is understood yet.
+    tresult connect(IConnectionPoint* other) override;
+    tresult disconnect(IConnectionPoint* other) override;
+    tresult notify(IMessage* message) override;
+
+private:
+    bool checkInstance() const noexcept;
+    bool checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept;
+    void setActiveState(bool active) noexcept;
+    void applyParameterChanges(IParameterChanges* changes, bool afterBlock) noexcept;
+    void runBlock(const ProcessData& data, uint32_t frames) noexcept;
+    void reportToHost(IParameterChanges* changes) noexcept;
+    void releaseHost() noexcept;
+
+    ReferenceCount fReferences;
+    std::unique_ptr<PluginInstance> fPlugin;
+    std::unique_ptr<ParameterState> fParameters;
+    BusLayout fBuses;
+    IHostApplication* fHostApplication = nullptr;
+    IConnectionPoint* fPeer = nullptr;
+    // Ports that take the host's buffers; the others read and write the zero buffer.
+    bool fInputEnabled[kMaxPorts] = {};
+    bool fOutputEnabled[kMaxPorts] = {};
+    uint32_t fCurrentProgram = 0;
+    std::vector<float> fZeroBuffer;
+};
+
+} // namespace vst3
+} // namespace DISTRHO

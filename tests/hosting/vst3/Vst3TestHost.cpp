@@ -1,0 +1,299 @@
+#include "Vst3TestHost.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace vst3host {
+
+std::string Module::path() const
+{
+    return std::string(HOLLOWAVE_VST3_BUNDLE) + "/Contents/x86_64-linux/Morvane-Hollowave.so";
+}
+
+Module::Module()
+{
+    fHandle = dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (fHandle == nullptr) {
+        ADD_FAILURE() << "dlopen: " << dlerror();
+        return;
+    }
+    auto entry = reinterpret_cast<ModuleEntryFunction>(dlsym(fHandle, "ModuleEntry"));
+    auto getFactory = reinterpret_cast<GetPluginFactoryFunction>(dlsym(fHandle, "GetPluginFactory"));
+    if (entry == nullptr || getFactory == nullptr || dlsym(fHandle, "ModuleExit") == nullptr) {
+        ADD_FAILURE() << "missing entry points";
+        return;
+    }
+    if (!entry(fHandle)) {
+        ADD_FAILURE() << "ModuleEntry failed";
+        return;
+    }
+    IPluginFactory* factory = getFactory();
+    fFactory = queryAs<IPluginFactory3>(factory, kIidPluginFactory3);
+    if (factory != nullptr)
+        factory->release();
+}
+
+Module::~Module()
+{
+    if (fFactory != nullptr)
+        fFactory->release();
+    if (fHandle == nullptr)
+        return;
+    if (auto exitModule = reinterpret_cast<ModuleExitFunction>(dlsym(fHandle, "ModuleExit")))
+        exitModule();
+    dlclose(fHandle);
+}
+
+tresult HostApplication::getName(char16* name)
+{
+    const char* text = "hollowave test host";
+    size_t i = 0;
+    for (; text[i] != '\0'; ++i)
+        name[i] = char16(text[i]);
+    name[i] = 0;
+    return kResultOk;
+}
+
+tresult HostApplication::createInstance(const uint8_t*, const uint8_t*, void** obj)
+{
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead)
+{
+    ++fCalls;
+    size_t count = std::min<size_t>(numBytes < 0 ? 0 : size_t(numBytes), fBytes.size() - fPosition);
+    if (fLimitPerCall > 0)
+        count = std::min<size_t>(count, size_t(fLimitPerCall));
+    std::memcpy(buffer, fBytes.data() + fPosition, count);
+    fPosition += count;
+    if (numBytesRead != nullptr)
+        *numBytesRead = int32_t(count);
+    return kResultOk;
+}
+
+tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWritten)
+{
+    ++fCalls;
+    size_t count = numBytes < 0 ? 0 : size_t(numBytes);
+    if (fLimitPerCall > 0)
+        count = std::min<size_t>(count, size_t(fLimitPerCall));
+    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
+    fBytes.resize(std::max(fBytes.size(), fPosition + count));
+    std::memcpy(fBytes.data() + fPosition, bytes, count);
+    fPosition += count;
+    if (numBytesWritten != nullptr)
+        *numBytesWritten = int32_t(count);
+    return kResultOk;
+}
+
+tresult MemoryStream::seek(int64_t pos, int32_t mode, int64_t* result)
+{
+    int64_t base = mode == 1 ? int64_t(fPosition) : mode == 2 ? int64_t(fBytes.size()) : 0;
+    if (base + pos < 0 || base + pos > int64_t(fBytes.size()))
+        return kInvalidArgument;
+    fPosition = size_t(base + pos);
+    if (result != nullptr)
+        *result = int64_t(fPosition);
+    return kResultOk;
+}
+
+tresult MemoryStream::tell(int64_t* pos)
+{
+    *pos = int64_t(fPosition);
+    return kResultOk;
+}
+
+tresult ParamQueue::getPoint(int32_t index, int32_t* sampleOffset, ParamValue* value)
+{
+    if (index < 0 || index >= int32_t(fPoints.size()))
+        return kInvalidArgument;
+    *sampleOffset = fPoints[size_t(index)].first;
+    *value = fPoints[size_t(index)].second;
+    return kResultOk;
+}
+
+tresult ParamQueue::addPoint(int32_t sampleOffset, ParamValue value, int32_t* index)
+{
+    fPoints.emplace_back(sampleOffset, value);
+    *index = int32_t(fPoints.size()) - 1;
+    return kResultOk;
+}
+
+IParamValueQueue* ParamChanges::getParameterData(int32_t index)
+{
+    if (index < 0 || index >= int32_t(fQueues.size()))
+        return nullptr;
+    return fQueues[size_t(index)].get();
+}
+
+IParamValueQueue* ParamChanges::addParameterData(const ParamID* id, int32_t* index)
+{
+    ParamQueue& q = queue(*id);
+    for (size_t i = 0; i < fQueues.size(); ++i)
+        if (fQueues[i].get() == &q)
+            *index = int32_t(i);
+    return &q;
+}
+
+ParamQueue& ParamChanges::queue(ParamID id)
+{
+    for (auto& q : fQueues)
+        if (q->fId == id)
+            return *q;
+    fQueues.push_back(std::make_unique<ParamQueue>(id));
+    return *fQueues.back();
+}
+
+bool ParamChanges::lastValue(ParamID id, double& value) const
+{
+    for (const auto& q : fQueues) {
+        if (q->fId == id && !q->fPoints.empty()) {
+            value = q->fPoints.back().second;
+            return true;
+        }
+    }
+    return false;
+}
+
+StderrCapture::StderrCapture()
+{
+    std::fflush(stderr);
+    fFile = std::tmpfile();
+    fSaved = dup(2);
+    dup2(fileno(fFile), 2);
+}
+
+StderrCapture::~StderrCapture()
+{
+    std::fflush(stderr);
+    dup2(fSaved, 2);
+    close(fSaved);
+    std::fclose(fFile);
+}
+
+std::string StderrCapture::text()
+{
+    std::fflush(stderr);
+    std::string all;
+    std::rewind(fFile);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), fFile)) > 0)
+        all.append(buffer, got);
+    return all;
+}
+
+int StderrCapture::lines()
+{
+    const std::string all = text();
+    int count = 0;
+    for (size_t at = all.find("[dpf] "); at != std::string::npos; at = all.find("[dpf] ", at + 1))
+        ++count;
+    return count;
+}
+
+PluginPair::PluginPair(Module& module, bool initializeBoth)
+{
+    IPluginFactory3* factory = module.factory();
+    if (factory == nullptr)
+        return;
+    PClassInfo info[2];
+    factory->getClassInfo(0, &info[0]);
+    factory->getClassInfo(1, &info[1]);
+    void* object = nullptr;
+    if (factory->createInstance(info[0].cid, kIidComponent.bytes, &object) != kResultOk)
+        return;
+    component = static_cast<IComponent*>(object);
+    processor = queryAs<IAudioProcessor>(component, kIidAudioProcessor);
+    componentPoint = queryAs<IConnectionPoint>(component, kIidConnectionPoint);
+    if (factory->createInstance(info[1].cid, kIidEditController.bytes, &object) != kResultOk)
+        return;
+    controller = static_cast<IEditController*>(object);
+    controllerPoint = queryAs<IConnectionPoint>(controller, kIidConnectionPoint);
+    if (!initializeBoth)
+        return;
+    EXPECT_EQ(component->initialize(&host), kResultOk);
+    EXPECT_EQ(controller->initialize(&host), kResultOk);
+    EXPECT_EQ(controller->setComponentHandler(&handler), kResultOk);
+    EXPECT_EQ(componentPoint->connect(controllerPoint), kResultOk);
+    EXPECT_EQ(controllerPoint->connect(componentPoint), kResultOk);
+    initialized = true;
+}
+
+PluginPair::~PluginPair()
+{
+    if (initialized) {
+        processor->setProcessing(0);
+        component->setActive(0);
+        componentPoint->disconnect(controllerPoint);
+        controllerPoint->disconnect(componentPoint);
+        component->terminate();
+        controller->terminate();
+    }
+    for (FUnknown* object : std::initializer_list<FUnknown*>{controllerPoint, controller, componentPoint,
+                                                            processor, component})
+        if (object != nullptr)
+            object->release();
+}
+
+void PluginPair::start(int32_t maxBlock, double rate, bool sidechain)
+{
+    ProcessSetup setup{kRealtimeMode, kSample32, maxBlock, rate};
+    ASSERT_EQ(processor->setupProcessing(&setup), kResultOk);
+    ASSERT_EQ(component->activateBus(kAudio, kInput, 0, 1), kResultOk);
+    ASSERT_EQ(component->activateBus(kAudio, kInput, 1, sidechain ? 1 : 0), kResultOk);
+    ASSERT_EQ(component->activateBus(kAudio, kOutput, 0, 1), kResultOk);
+    ASSERT_EQ(component->setActive(1), kResultOk);
+    ASSERT_EQ(processor->setProcessing(1), kResultOk);
+}
+
+AudioBlock::AudioBlock(int32_t frameCount) : frames(frameCount)
+{
+    for (auto& channel : channels)
+        channel.assign(size_t(frames), 0.0f);
+    wire();
+}
+
+void AudioBlock::wire()
+{
+    for (int c = 0; c < 4; ++c)
+        inputPointers[c] = channels[c].data();
+    for (int c = 0; c < 2; ++c)
+        outputPointers[c] = channels[4 + c].data();
+    inputs[0] = AudioBusBuffers{2, 0, {&inputPointers[0]}};
+    inputs[1] = AudioBusBuffers{2, 0, {&inputPointers[2]}};
+    outputs[0] = AudioBusBuffers{2, 0, {&outputPointers[0]}};
+    data = ProcessData{};
+    data.processMode = kRealtimeMode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs;
+    data.outputs = outputs;
+    data.inputParameterChanges = &inChanges;
+    data.outputParameterChanges = &outChanges;
+}
+
+std::string ascii(const char16* text, size_t units)
+{
+    std::string out;
+    for (size_t i = 0; i < units && text[i] != 0; ++i)
+        out += char(text[i]);
+    return out;
+}
+
+std::vector<char16> utf16(const std::string& text)
+{
+    std::vector<char16> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+}
+
+} // namespace vst3host

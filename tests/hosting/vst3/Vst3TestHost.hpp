@@ -1,0 +1,188 @@
+// A small VST3 host for tests: loads the built bundle with dlopen, walks its factory, and offers
+// the host-side objects a real host passes in (host application, streams, parameter change
+// lists, component handler, messages). The module is only ever reached through its binary
+// interface; these declarations are the same ones the module is built from.
+#pragma once
+
+#include "Vst3Abi.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vst3host {
+
+using namespace DISTRHO::vst3;
+
+// Host objects live as long as the test that made them; their reference counts are not used.
+template <class Interface>
+class HostObject : public Interface {
+public:
+    tresult queryInterface(const uint8_t* iid, void** obj) override
+    {
+        if (sameUid(iid, kIidFUnknown) || sameUid(iid, fIid)) {
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32_t addRef() override { return 1; }
+    uint32_t release() override { return 1; }
+
+protected:
+    explicit HostObject(const Uid& iid) : fIid(iid) {}
+
+private:
+    Uid fIid;
+};
+
+class Module {
+public:
+    Module();
+    ~Module();
+    IPluginFactory3* factory() const { return fFactory; }
+    std::string path() const;
+
+private:
+    void* fHandle = nullptr;
+    IPluginFactory3* fFactory = nullptr;
+};
+
+class HostApplication final : public HostObject<IHostApplication> {
+public:
+    HostApplication() : HostObject(kIidHostApplication) {}
+    tresult getName(char16* name) override;
+    tresult createInstance(const uint8_t*, const uint8_t*, void** obj) override;
+};
+
+// A growing byte stream; a limit per call makes it deliver or take only that many bytes.
+class MemoryStream final : public HostObject<IBStream> {
+public:
+    MemoryStream() : HostObject(kIidBStream) {}
+    explicit MemoryStream(std::vector<uint8_t> bytes) : HostObject(kIidBStream), fBytes(std::move(bytes)) {}
+    tresult read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override;
+    tresult write(void* buffer, int32_t numBytes, int32_t* numBytesWritten) override;
+    tresult seek(int64_t pos, int32_t mode, int64_t* result) override;
+    tresult tell(int64_t* pos) override;
+
+    std::vector<uint8_t> fBytes;
+    size_t fPosition = 0;
+    int32_t fLimitPerCall = 0;
+    int fCalls = 0;
+};
+
+class ParamQueue final : public HostObject<IParamValueQueue> {
+public:
+    explicit ParamQueue(ParamID id) : HostObject(kIidParamValueQueue), fId(id) {}
+    ParamID getParameterId() override { return fId; }
+    int32_t getPointCount() override { return int32_t(fPoints.size()); }
+    tresult getPoint(int32_t index, int32_t* sampleOffset, ParamValue* value) override;
+    tresult addPoint(int32_t sampleOffset, ParamValue value, int32_t* index) override;
+
+    ParamID fId;
+    std::vector<std::pair<int32_t, double>> fPoints;
+};
+
+class ParamChanges final : public HostObject<IParameterChanges> {
+public:
+    ParamChanges() : HostObject(kIidParameterChanges) {}
+    int32_t getParameterCount() override { return fCountOverride != 0 ? fCountOverride : int32_t(fQueues.size()); }
+    IParamValueQueue* getParameterData(int32_t index) override;
+    IParamValueQueue* addParameterData(const ParamID* id, int32_t* index) override;
+
+    ParamQueue& queue(ParamID id);
+    // The last value sent for id, if any.
+    bool lastValue(ParamID id, double& value) const;
+    void clear() { fQueues.clear(); }
+
+    std::vector<std::unique_ptr<ParamQueue>> fQueues;
+    int32_t fCountOverride = 0;
+};
+
+class ComponentHandler final : public HostObject<IComponentHandler> {
+public:
+    ComponentHandler() : HostObject(kIidComponentHandler) {}
+    tresult beginEdit(ParamID) override { return kResultOk; }
+    tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
+    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult restartComponent(int32_t flags) override
+    {
+        fRestarts.push_back(flags);
+        return kResultOk;
+    }
+    std::vector<int32_t> fRestarts;
+};
+
+class Message final : public HostObject<IMessage> {
+public:
+    explicit Message(const char* id) : HostObject(kIidMessage), fId(id) {}
+    const char* getMessageID() override { return fId.c_str(); }
+    void setMessageID(const char* id) override { fId = id; }
+    IAttributeList* getAttributes() override { return nullptr; }
+    std::string fId;
+};
+
+// Collects what the module writes on standard error while it is alive.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    std::string text();
+    int lines();
+
+private:
+    int fSaved = -1;
+    FILE* fFile = nullptr;
+};
+
+template <class Interface>
+Interface* queryAs(FUnknown* object, const Uid& iid)
+{
+    void* out = nullptr;
+    if (object == nullptr || object->queryInterface(iid.bytes, &out) != kResultOk)
+        return nullptr;
+    return static_cast<Interface*>(out);
+}
+
+// A processor and a controller made, initialised and connected the way hosts do it.
+struct PluginPair {
+    explicit PluginPair(Module& module, bool initializeBoth = true);
+    ~PluginPair();
+
+    IComponent* component = nullptr;
+    IAudioProcessor* processor = nullptr;
+    IEditController* controller = nullptr;
+    IConnectionPoint* componentPoint = nullptr;
+    IConnectionPoint* controllerPoint = nullptr;
+    HostApplication host;
+    ComponentHandler handler;
+    bool initialized = false;
+
+    // setupProcessing, both buses active, setActive and setProcessing.
+    void start(int32_t maxBlock, double rate, bool sidechain = true);
+};
+
+// One block of stereo main, stereo sidechain and stereo output, laid out as hosts pass it.
+struct AudioBlock {
+    explicit AudioBlock(int32_t frames);
+    void wire();
+
+    int32_t frames;
+    std::vector<float> channels[6];
+    float* inputPointers[4];
+    float* outputPointers[2];
+    AudioBusBuffers inputs[2];
+    AudioBusBuffers outputs[1];
+    ParamChanges inChanges;
+    ParamChanges outChanges;
+    ProcessData data;
+};
+
+// A buffer of plain ASCII text from the module's UTF-16 fields.
+std::string ascii(const char16* text, size_t units = 128);
+std::vector<char16> utf16(const std::string& text);
+
+} // namespace vst3host

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs session.lua in Ardour's headless Lua tool on a copy of the bundle and compares the
+# exported audio with the plug-in run directly on the same material and settings.
+#   session.sh BUNDLE FIXTURE SCRIPT_DIR
+set -euo pipefail
+bundle=$1 fixture=$2 here=$3
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
+  echo "Ardour is not installed (scripts/install-deps --hosts)"
+  exit 77
+fi
+work=$(mktemp -d)
+[[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/vst3" "$work/cache" "$work/config/ardour7/scripts" "$work/config/ardour7/export" "$work/export"
+cp -r "$bundle" "$work/vst3/"
+module="$work/vst3/Morvane-Hollowave.vst3/Contents/x86_64-linux/Morvane-Hollowave.so"
+# Ardour ignores an index entry that is not strictly newer, in whole seconds, than the module.
+touch -d '-1 minute' "$module"
+cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
+cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" VST3_PATH="$work/vst3"
+
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst3/Morvane-Hollowave.vst3" >"$work/scan.log" 2>&1 || true
+# The reference run gets this much silence in front, cut again before comparing (session.lua).
+warmup=49152
+"$fixture" generate "$work" 4 48000 $warmup
+
+settings=(frequency=120 width=2 threshold=-30 ratio=6 depth=9 attack=2 hold=30 release=200
+          key_frequency=100 key_width=2.5 source=0 key_filter=1 mode=0 monitor=0 mix=75 output=-3
+          bypass=0 key_gain=3 link=1)
+# The tool may crash on its way out; what counts is the marker written after the export.
+HOLLOWAVE_WORK="$work" HOLLOWAVE_SETTINGS="${settings[*]}" timeout 240 ardour7-lua "$here/session.lua" \
+  >"$work/session.log" 2>&1 || true
+grep -v "Ignored format" "$work/session.log"
+[[ -f "$work/exported" ]] || { echo "the session did not export"; exit 1; }
+exported=$(find "$work/export" -name '*.wav' | head -n 1)
+[[ -n "$exported" ]] || { echo "no exported file"; exit 1; }
+
+"$fixture" render "$work/main-warm.wav" "$work/key-warm.wav" "$work/reference.wav" 1024 "${settings[@]}"
+"$fixture" compare "$exported" "$work/reference.wav" 1e-6 $warmup
