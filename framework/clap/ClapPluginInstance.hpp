@@ -1,7 +1,8 @@
 // One CLAP plug-in object: the clap_plugin a host holds, the framework instance behind it, and
 // everything the wrapper keeps per instance (port layout, parameter cache, editor queue, current
-// program number). The C entry points in ClapCallbacks.cpp find this object through plugin_data
-// and call the member of the same name; nothing here throws.
+// program number). The C entry points in ClapCallbacks.cpp find this object through plugin_data,
+// call the member of the same name and catch what main-thread members may throw (allocation
+// failures); the audio-thread members throw nothing.
 //
 // Threads, as the standard assigns them: process() and flush() while active on the audio thread,
 // never together; everything else on the main thread. Failed checks on the audio thread are only
@@ -56,7 +57,6 @@ public:
 
     // The editor's side of the queue (the editor itself comes with the editor host).
     ClapEventQueue& editorQueue() noexcept { return fEditorQueue; }
-    ParameterCache& parameterCache() noexcept { return fCache; }
 
 private:
     class StateListener;

@@ -1,11 +1,15 @@
-// The editor queue shared by the main thread (appending, growing) and the audio thread (trying
-// the lock, draining), under contention.
+// The wrapper's shared pieces under contention: the editor queue between the main thread
+// (appending, growing) and the audio thread (trying the lock, draining), and the module entry
+// called from several threads at once, as newer hosts may.
 #include "ClapEventQueue.hpp"
+#include "LinkedClapPlugin.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,33 @@ TEST(ClapEventQueueConcurrency, EveryEntryArrivesOnceInOrder)
     }
     EXPECT_TRUE(inOrder);
     EXPECT_EQ(next, kEntries);
+}
+
+TEST(ClapEntryConcurrency, InitAndDeinitPairUpAcrossThreads)
+{
+    std::atomic<uint32_t> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&failures] {
+            for (int i = 0; i < 50; ++i) {
+                if (!clap_entry.init("concurrency")) {
+                    ++failures;
+                    continue;
+                }
+                const auto* factory =
+                    static_cast<const clap_plugin_factory_t*>(clap_entry.get_factory("clap.plugin-factory"));
+                const clap_plugin_descriptor_t* descriptor =
+                    factory != nullptr ? factory->get_plugin_descriptor(factory, 0) : nullptr;
+                if (descriptor == nullptr || std::strcmp(descriptor->name, "Morvane Hollowave") != 0)
+                    ++failures;
+                clap_entry.deinit();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0u);
+    // Every init was paired with its deinit: the module is closed again.
+    EXPECT_EQ(clap_entry.get_factory("clap.plugin-factory"), nullptr);
 }
 
 } // namespace
