@@ -7,6 +7,7 @@
 #include "Vst3Abi.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -180,6 +181,14 @@ struct AudioBlock {
     ParamChanges outChanges;
     ProcessData data;
 };
+
+// The component's saved state, and its strings split at the NULs (the terminator left out).
+std::vector<uint8_t> savedState(IComponent* component);
+std::vector<std::string> stateStrings(const std::vector<uint8_t>& bytes);
+// The text saved for one symbol, empty when it is missing.
+std::string savedValue(IComponent* component, const std::string& symbol);
+// A state stream from strings, each followed by its NUL, then 0xFE and NUL.
+std::vector<uint8_t> stateStream(const std::vector<std::string>& strings);
 
 // A buffer of plain ASCII text from the module's UTF-16 fields.
 std::string ascii(const char16* text, size_t units = 128);
