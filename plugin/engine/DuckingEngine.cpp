@@ -2,7 +2,10 @@
 
 #include "DecibelMath.hpp"
 
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace hollowave {
@@ -29,19 +32,80 @@ constexpr double kFlushBelow = 1e-300;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
-inline double readSample(const float* channel, uint32_t index) noexcept
+// The left and right channel side by side. Each lane computes exactly what the scalar
+// expression would (IEEE operations lane by lane, no contraction); the pair only halves the
+// instruction count.
+typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairMask __attribute__((vector_size(16)));
+
+// True when the mask is set in either lane (one instruction, no branch per lane).
+inline bool anyLane(PairMask mask) noexcept
 {
-    if (channel == nullptr)
-        return 0.0;
-    float v = channel[index];
-    if (!std::isfinite(v))
-        return 0.0;
-    if (v > 64.0f)
-        v = 64.0f;
-    if (v < -64.0f)
-        v = -64.0f;
-    return double(v);
+    return _mm_movemask_pd(__m128d(mask)) != 0;
+}
+
+inline bool anyZero(Pair v) noexcept
+{
+    return anyLane(v == Pair{0.0, 0.0});
+}
+
+inline Pair select(PairMask mask, Pair ifSet, Pair ifClear) noexcept
+{
+    return Pair(((PairMask)ifSet & mask) | ((PairMask)ifClear & ~mask));
+}
+
+inline Pair absolute(Pair v) noexcept
+{
+    return Pair((PairMask)v & PairMask{INT64_MAX, INT64_MAX});
+}
+
+// The larger of peak and value, keeping peak when value is not larger (or NaN).
+inline Pair raisePeak(Pair peak, Pair value) noexcept
+{
+    return select(value > peak, value, peak);
+}
+
+// Inputs are conditioned a chunk at a time into buffers on the stack, in a loop simple enough
+// for the compiler to vectorise.
+constexpr uint32_t kChunkFrames = 64;
+
+typedef float Quad __attribute__((vector_size(16)));
+typedef int32_t QuadMask __attribute__((vector_size(16)));
+
+// Missing channels, infinities and NaN read as silence; the rest is limited to +-64. Four
+// samples at a time; true when every sample of the chunk reads as zero.
+inline bool conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+{
+    if (channel == nullptr) {
+        std::memset(out, 0, count * sizeof(float));
+        return true;
+    }
+    const Quad largest = {3.40282347e38f, 3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
+    const Quad upper = {64.0f, 64.0f, 64.0f, 64.0f};
+    const Quad lower = -upper;
+    const QuadMask magnitude = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
+    QuadMask anything = {0, 0, 0, 0};
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        Quad v;
+        std::memcpy(&v, channel + first + j, sizeof v);
+        const Quad absolute = Quad((QuadMask)v & magnitude);
+        v = Quad((QuadMask)v & (absolute <= largest)); // false for infinity and NaN
+        v = Quad(((QuadMask)upper & (v > upper)) | ((QuadMask)v & ~(v > upper)));
+        v = Quad(((QuadMask)lower & (v < lower)) | ((QuadMask)v & ~(v < lower)));
+        anything |= (QuadMask)v;
+        std::memcpy(out + j, &v, sizeof v);
+    }
+    bool silent = (anything[0] | anything[1] | anything[2] | anything[3]) == 0;
+    for (; j < count; ++j) {
+        float v = channel[first + j];
+        v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
+        v = v > 64.0f ? 64.0f : v;
+        v = v < -64.0f ? -64.0f : v;
+        out[j] = v;
+        silent = silent && v == 0.0f;
+    }
+    return silent;
 }
 
 inline float levelToDb(double peak) noexcept
@@ -62,14 +126,63 @@ inline void copyCoefficients(SvfSection& to, const SvfSection& from) noexcept
     to.bandPass = from.bandPass;
 }
 
-// A band-pass fed silence from silent states gives silence and stays silent: the tick can be
-// skipped without changing a bit.
-inline double tickDetector(SvfSection& section, double x) noexcept
+// SvfSection::tick on both sections of a pair at once; they share their coefficients.
+inline Pair tickPair(SvfSection (&sections)[2], Pair x) noexcept
 {
-    if (x == 0.0 && section.ic1eq == 0.0 && section.ic2eq == 0.0 && section.bandPass)
-        return 0.0;
-    return section.tick(x);
+    const SvfSection& c = sections[0];
+    Pair ic1 = {sections[0].ic1eq, sections[1].ic1eq};
+    Pair ic2 = {sections[0].ic2eq, sections[1].ic2eq};
+    const Pair d = x - ic2;
+    const Pair band = c.a1 * ic1 + c.a2 * d;
+    const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
+    ic1 = 2.0 * band - ic1;
+    ic2 = 2.0 * low - ic2;
+    // Flushing is rare: testing first keeps the select off the states' dependency chain.
+    const Pair tiny = {1e-25, 1e-25};
+    const PairMask flush = (absolute(ic1) < tiny) | (absolute(ic2) < tiny);
+    if (anyLane(flush)) {
+        const Pair zero = {0.0, 0.0};
+        ic1 = select(absolute(ic1) < tiny, zero, ic1);
+        ic2 = select(absolute(ic2) < tiny, zero, ic2);
+    }
+    sections[0].ic1eq = ic1[0];
+    sections[1].ic1eq = ic1[1];
+    sections[0].ic2eq = ic2[0];
+    sections[1].ic2eq = ic2[1];
+    return c.bandPass ? c.k * band : x + c.m * band;
 }
+
+// A band-pass pair fed silence from silent states gives silence and stays silent: the tick can
+// be skipped without changing a bit.
+inline bool isSilentBandPass(const SvfSection (&sections)[2], Pair x) noexcept
+{
+    return x[0] == 0.0 && x[1] == 0.0 && sections[0].bandPass && sections[0].ic1eq == 0.0 &&
+           sections[0].ic2eq == 0.0 && sections[1].ic1eq == 0.0 && sections[1].ic2eq == 0.0;
+}
+
+// One pair of control smoothers, s = a * s + (1 - a) * target. The product (1 - a) * target
+// is the same on every sample of a block, so it is formed once; and a pair already at its
+// fixed point stays there, so its updates are skipped for the block.
+struct SmootherPair {
+    Pair value;
+    Pair step;
+    bool settled;
+
+    SmootherPair(double& first, double& second, double a, double oneMinusA, double target1, double target2) noexcept
+        : value{first, second}, step{oneMinusA * target1, oneMinusA * target2}
+    {
+        const Pair next = a * value + step;
+        settled = next[0] == value[0] && next[1] == value[1];
+    }
+
+    void advance(double a) noexcept { value = a * value + step; }
+
+    void store(double& first, double& second) const noexcept
+    {
+        first = value[0];
+        second = value[1];
+    }
+};
 
 inline void flushTiny(double& value) noexcept
 {
@@ -78,6 +191,27 @@ inline void flushTiny(double& value) noexcept
 }
 
 } // namespace
+
+void DuckingEngine::BandDesign::invalidate() noexcept
+{
+    frequency = width = kNaN;
+}
+
+bool DuckingEngine::BandDesign::follow(double newFrequency, double newWidth, double rate) noexcept
+{
+    bool changed = false;
+    if (newFrequency != frequency) {
+        frequency = newFrequency;
+        prewarp = SvfSection::prewarp(newFrequency, rate);
+        changed = true;
+    }
+    if (newWidth != width) {
+        width = newWidth;
+        q = widthToQ(newWidth);
+        changed = true;
+    }
+    return changed;
+}
 
 DuckingEngine::DuckingEngine() noexcept
     : sampleRate(48000.0),
@@ -100,15 +234,12 @@ DuckingEngine::DuckingEngine() noexcept
       keyListenWeight(0.0),
       differenceWeight(0.0),
       smoothMode(0.0),
-      fKeyDesignFrequency(kNaN),
-      fKeyDesignWidth(kNaN),
-      fZoneDesignFrequency(kNaN),
-      fZoneDesignWidth(kNaN),
+      fKeyDesign{kNaN, kNaN, 0.0, 0.0},
+      fZoneDesign{kNaN, kNaN, 0.0, 0.0},
       fZoneDesignReductionDb(kNaN),
       fDesignSampleRate(kNaN)
 {
-    for (uint32_t i = 0; i < kControlCount; ++i)
-        controls[i] = kConstructionControls[i];
+    std::memcpy(controls, kConstructionControls, sizeof controls);
 }
 
 void DuckingEngine::reset(double rate) noexcept
@@ -147,10 +278,11 @@ void DuckingEngine::reset(double rate) noexcept
     meterKeyPeak = -90.0f;
     meterReduction = 0.0f;
 
+    // The prewarp depends on the rate: designs made at another rate are not reusable.
     if (sampleRate != fDesignSampleRate) {
         fDesignSampleRate = sampleRate;
-        fKeyDesignFrequency = fKeyDesignWidth = kNaN;
-        fZoneDesignFrequency = fZoneDesignWidth = fZoneDesignReductionDb = kNaN;
+        fKeyDesign.invalidate();
+        fZoneDesign.invalidate();
     }
 }
 
@@ -163,8 +295,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     float* const outL = outputs[0];
     float* const outR = outputs[1];
 
-    // Block constants. Every smoother computes a * s + (1 - a) * t; (1 - a) * t is the same
-    // product on every sample of the block, so it is formed once.
+    // Block constants.
     const double a = std::exp(-1.0 / (0.01 * sampleRate));
     const double oneMinusA = 1.0 - a;
     const double attackCoefficient = std::exp(-1.0 / (double(controls[cAttack]) * 0.001 * sampleRate));
@@ -182,19 +313,15 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     const bool linked = controls[cLink] > 0.5f;
     const double keyFrequencyTarget = double(linked ? controls[cFrequency] : controls[cKeyFrequency]);
     const double keyWidthTarget = double(linked ? controls[cWidth] : controls[cKeyWidth]);
-    const double zoneFrequencyTarget = double(controls[cFrequency]);
-    const double zoneWidthTarget = double(controls[cWidth]);
 
-    const double keyFrequencyStep = oneMinusA * keyFrequencyTarget;
-    const double keyWidthStep = oneMinusA * keyWidthTarget;
-    const double zoneFrequencyStep = oneMinusA * zoneFrequencyTarget;
-    const double zoneWidthStep = oneMinusA * zoneWidthTarget;
-    const double mixStep = oneMinusA * mixTarget;
-    const double gainStep = oneMinusA * gainTarget;
-    const double normalStep = oneMinusA * (monitor == 0 ? 1.0 : 0.0);
-    const double keyListenStep = oneMinusA * (monitor == 1 ? 1.0 : 0.0);
-    const double differenceStep = oneMinusA * (monitor == 2 ? 1.0 : 0.0);
-    const double modeStep = oneMinusA * double(controls[cMode]);
+    SmootherPair keyBand(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget);
+    SmootherPair zoneBand(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[cFrequency]),
+                          double(controls[cWidth]));
+    SmootherPair mixAndGain(smoothMix, smoothOutputGain, a, oneMinusA, mixTarget, gainTarget);
+    SmootherPair normalAndKeyListen(normalWeight, keyListenWeight, a, oneMinusA, monitor == 0 ? 1.0 : 0.0,
+                                    monitor == 1 ? 1.0 : 0.0);
+    SmootherPair differenceAndMode(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
+                                   double(controls[cMode]));
 
     const bool detectMain = controls[cSource] > 0.5f;
     const bool keyFiltered = controls[cKeyFilter] > 0.5f;
@@ -209,145 +336,200 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     const bool curveCanReduce = slope > 0.0 && depth > 0.0;
     const float flatBound = float(std::pow(10.0, (double(threshold) - 3.001) / 20.0));
 
-    double inPeak = 0.0, outPeak = 0.0, keyPeak = 0.0, reductionMax = 0.0;
+    double env = envelope, reduction = reductionDb, held = heldReductionDb, holdLeft = holdSamples;
+    uint32_t counter = sampleCounter;
+    Pair inPeak = {0.0, 0.0}, outPeak = {0.0, 0.0}, keyPeak = {0.0, 0.0};
+    double reductionMax = 0.0;
 
-    for (uint32_t i = 0; i < frames; ++i) {
-        // Every input of the sample is read before its outputs are written (in-place safe).
-        const double xL = readSample(mainL, i);
-        const double xR = readSample(mainR, i);
-        double keyL, keyR;
-        if (detectMain) {
-            keyL = xL;
-            keyR = xR;
-        } else {
-            keyL = readSample(sideL, i);
-            keyR = readSample(sideR, i);
-        }
+    const bool keyBandSettled = keyBand.settled;
+    const bool zoneBandSettled = zoneBand.settled;
+    const bool outputSettled = mixAndGain.settled && normalAndKeyListen.settled && differenceAndMode.settled;
+    const bool normalOnly = normalAndKeyListen.settled && differenceAndMode.settled &&
+                            normalAndKeyListen.value[0] == 1.0 && normalAndKeyListen.value[1] == 0.0 &&
+                            differenceAndMode.value[0] == 0.0;
 
-        smoothKeyFrequency = a * smoothKeyFrequency + keyFrequencyStep;
-        smoothKeyWidth = a * smoothKeyWidth + keyWidthStep;
-        const bool designNow = (sampleCounter & 15u) == 0;
-        if (designNow && (smoothKeyFrequency != fKeyDesignFrequency || smoothKeyWidth != fKeyDesignWidth)) {
-            keyFilter[0].setBandPass(smoothKeyFrequency, smoothKeyWidth, sampleRate);
+    // Every input of a chunk is read before its outputs are written (in-place safe).
+    float chunk[4][kChunkFrames];
+    for (uint32_t chunkStart = 0; chunkStart < frames; chunkStart += kChunkFrames) {
+    const uint32_t chunkFrames = frames - chunkStart < kChunkFrames ? frames - chunkStart : kChunkFrames;
+    conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
+    conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
+    bool sidechainSilent = false;
+    if (!detectMain) {
+        sidechainSilent = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
+        sidechainSilent = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]) && sidechainSilent;
+    }
+    // A quiet detector: silent sidechain samples into a silent detector filter, nothing
+    // reduced or held, and an envelope that can only fall and is already under the knee. Over
+    // such a chunk the detector signal is zero, the envelope only decays, and the target, the
+    // held value and the reduction stay at zero, so all of that is known without computing it.
+    const bool quietDetector = sidechainSilent && reduction == 0.0 && held == 0.0 &&
+                               (!curveCanReduce || float(env) <= flatBound) &&
+                               isSilentBandPass(keyFilter, Pair{0.0, 0.0});
+
+    for (uint32_t j = 0; j < chunkFrames; ++j) {
+        const uint32_t i = chunkStart + j;
+        const Pair x = {double(chunk[0][j]), double(chunk[1][j])};
+
+        if (!keyBandSettled)
+            keyBand.advance(a);
+        const bool designNow = (counter & 15u) == 0;
+        if (designNow && fKeyDesign.follow(keyBand.value[0], keyBand.value[1], sampleRate)) {
+            keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
             copyCoefficients(keyFilter[1], keyFilter[0]);
-            fKeyDesignFrequency = smoothKeyFrequency;
-            fKeyDesignWidth = smoothKeyWidth;
         }
 
-        // Detector: gain, band filter (always run, so it is settled when switched in), level.
-        const double gL = keyL * keyGain;
-        const double gR = keyR * keyGain;
-        const double filteredL = tickDetector(keyFilter[0], gL);
-        const double filteredR = tickDetector(keyFilter[1], gR);
-        const double detL = keyFiltered ? filteredL : gL;
-        const double detR = keyFiltered ? filteredR : gR;
-        double level = 0.0; // a NaN compares false and so counts as 0
-        if (std::fabs(detL) > level)
-            level = std::fabs(detL);
-        if (std::fabs(detR) > level)
-            level = std::fabs(detR);
-
-        if (envelope < level)
-            envelope = level;
-        else
-            envelope = envelopeAttackShare * level + envelopeRelease * envelope;
-
-        // Gain computer: soft knee 6 dB wide around the threshold.
-        double target = 0.0;
-        float envelopeLevel = float(envelope);
-        if (envelopeLevel < kLevelFloor)
-            envelopeLevel = kLevelFloor;
-        if (curveCanReduce && envelopeLevel > flatBound) {
-            const float levelDb = 20.0f * floatLog10(envelopeLevel);
-            const float overshoot = levelDb - threshold;
-            double curve = 0.0;
-            if (overshoot >= 3.0f) {
-                curve = slope * double(overshoot);
-            } else if (overshoot > -3.0f) {
-                const double o = double(overshoot) + 3.0;
-                curve = slope * (o * o) / 12.0;
-            }
-            target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
-        }
-
-        double held;
-        if (target >= heldReductionDb) {
-            heldReductionDb = target;
-            holdSamples = holdLength;
-            held = target;
-        } else if (holdSamples > 0.0) {
-            holdSamples -= 1.0;
-            held = heldReductionDb;
+        Pair gained = {0.0, 0.0};
+        Pair detector = {0.0, 0.0};
+        if (quietDetector) {
+            env = envelopeRelease * env;
+            holdLeft = holdLength;
         } else {
-            heldReductionDb = target;
-            held = target;
-        }
+            const Pair key = detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])};
+            // Detector: gain, band filter (always run, so it is settled when switched in), level.
+            gained = key * keyGain;
+            const Pair filtered =
+                isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
+            detector = keyFiltered ? filtered : gained;
+            const Pair detectorMagnitude = absolute(detector);
+            double level = 0.0; // a NaN compares false and so counts as 0
+            if (detectorMagnitude[0] > level)
+                level = detectorMagnitude[0];
+            if (detectorMagnitude[1] > level)
+                level = detectorMagnitude[1];
 
-        const double c = reductionDb < held ? attackCoefficient : releaseCoefficient;
-        reductionDb = (1.0 - c) * held + c * reductionDb;
-        if (reductionDb < 1e-8)
-            reductionDb = 0.0;
+            if (env < level)
+                env = level;
+            else
+                env = envelopeAttackShare * level + envelopeRelease * env;
 
-        smoothZoneFrequency = a * smoothZoneFrequency + zoneFrequencyStep;
-        smoothZoneWidth = a * smoothZoneWidth + zoneWidthStep;
-        const uint32_t counterBefore = sampleCounter++;
-        if ((counterBefore & 15u) == 0 &&
-            (smoothZoneFrequency != fZoneDesignFrequency || smoothZoneWidth != fZoneDesignWidth ||
-             reductionDb != fZoneDesignReductionDb)) {
-            zoneFilter[0].setBell(smoothZoneFrequency, smoothZoneWidth, reductionDb, sampleRate);
-            copyCoefficients(zoneFilter[1], zoneFilter[0]);
-            fZoneDesignFrequency = smoothZoneFrequency;
-            fZoneDesignWidth = smoothZoneWidth;
-            fZoneDesignReductionDb = reductionDb;
-        }
-
-        smoothMix = a * smoothMix + mixStep;
-        smoothOutputGain = a * smoothOutputGain + gainStep;
-        normalWeight = a * normalWeight + normalStep;
-        keyListenWeight = a * keyListenWeight + keyListenStep;
-        differenceWeight = a * differenceWeight + differenceStep;
-        smoothMode = a * smoothMode + modeStep;
-
-        // 10^(-0 / 20) is exactly 1: no power needed while nothing is reduced.
-        const float reductionSingle = float(reductionDb);
-        const double fullBandGain =
-            reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
-
-        const double x[2] = {xL, xR};
-        const double det[2] = {detL, detR};
-        float* const out[2] = {outL, outR};
-        for (int ch = 0; ch < 2; ++ch) {
-            const double y = zoneFilter[ch].tick(x[ch]);
-            const double wet = y + smoothMode * (x[ch] * fullBandGain - y);
-            const double removed = x[ch] - wet;
-            const double normal = x[ch] + smoothMix * (wet - x[ch]);
-            double o = (normal * normalWeight + det[ch] * keyListenWeight + removed * differenceWeight) *
-                       smoothOutputGain;
-            if (!std::isfinite(o)) {
-                zoneFilter[ch].clearState();
-                o = x[ch];
+            // Gain computer: soft knee 6 dB wide around the threshold, limited to the depth.
+            double target = 0.0;
+            float envelopeLevel = float(env);
+            if (envelopeLevel < kLevelFloor)
+                envelopeLevel = kLevelFloor;
+            if (curveCanReduce && envelopeLevel > flatBound) {
+                const float levelDb = 20.0f * floatLog10(envelopeLevel);
+                const float overshoot = levelDb - threshold;
+                double curve = 0.0;
+                if (overshoot >= 3.0f) {
+                    curve = slope * double(overshoot);
+                } else if (overshoot > -3.0f) {
+                    const double o = double(overshoot) + 3.0;
+                    curve = slope * (o * o) / 12.0;
+                }
+                target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
             }
-            out[ch][i] = float(o);
-            if (std::fabs(x[ch]) > inPeak)
-                inPeak = std::fabs(x[ch]);
-            if (std::fabs(o) > outPeak)
-                outPeak = std::fabs(o);
+
+            // Nothing reduced, nothing held and nothing to reduce: the hold stage and the
+            // smoothing would only confirm the zeros.
+            if (target == 0.0 && held == 0.0 && reduction == 0.0) {
+                holdLeft = holdLength;
+            } else {
+                double hold;
+                if (target >= held) {
+                    held = target;
+                    holdLeft = holdLength;
+                    hold = target;
+                } else if (holdLeft > 0.0) {
+                    holdLeft -= 1.0;
+                    hold = held;
+                } else {
+                    held = target;
+                    hold = target;
+                }
+
+                const double c = reduction < hold ? attackCoefficient : releaseCoefficient;
+                reduction = (1.0 - c) * hold + c * reduction;
+                if (reduction < 1e-8)
+                    reduction = 0.0;
+            }
         }
 
-        if (std::fabs(gL) > keyPeak)
-            keyPeak = std::fabs(gL);
-        if (std::fabs(gR) > keyPeak)
-            keyPeak = std::fabs(gR);
-        if (reductionDb > reductionMax)
-            reductionMax = reductionDb;
+        if (!zoneBandSettled)
+            zoneBand.advance(a);
+        const uint32_t counterBefore = counter++;
+        if ((counterBefore & 15u) == 0) {
+            const bool bandChanged = fZoneDesign.follow(zoneBand.value[0], zoneBand.value[1], sampleRate);
+            if (bandChanged || reduction != fZoneDesignReductionDb) {
+                zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+                copyCoefficients(zoneFilter[1], zoneFilter[0]);
+                fZoneDesignReductionDb = reduction;
+            }
+        }
+
+        if (!outputSettled) {
+            mixAndGain.advance(a);
+            normalAndKeyListen.advance(a);
+            differenceAndMode.advance(a);
+        }
+
+        const double mix = mixAndGain.value[0];
+        const double outputGain = mixAndGain.value[1];
+        const double normalShare = normalAndKeyListen.value[0];
+        const double keyListenShare = normalAndKeyListen.value[1];
+        const double differenceShare = differenceAndMode.value[0];
+        const double mode = differenceAndMode.value[1];
+
+        const Pair y = tickPair(zoneFilter, x);
+        // The full-band gain F only matters through mode * (x F - y). With the mode share at
+        // exactly 0 that term is a zero, which leaves y as it is unless y is itself a zero
+        // (where the sign could change), so the power of ten is skipped then. And 10^(-0/20)
+        // is exactly 1: no power is needed while nothing is reduced.
+        Pair wet = y;
+        if (mode != 0.0 || anyZero(y)) {
+            const float reductionSingle = float(reduction);
+            const double fullBandGain =
+                reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
+            wet = y + mode * (x * fullBandGain - y);
+        }
+        const Pair removed = x - wet;
+        const Pair normal = x + mix * (wet - x);
+        // Normal listening with settled weights: normal * 1 plus two zero products is normal
+        // itself, except for a zero normal, whose sign the zero products could change.
+        Pair out;
+        if (normalOnly && !anyZero(normal))
+            out = normal * outputGain;
+        else
+            out = (normal * normalShare + detector * keyListenShare + removed * differenceShare) * outputGain;
+
+        // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
+        const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
+        if (anyLane(finiteCheck != Pair{0.0, 0.0})) {
+            for (int ch = 0; ch < 2; ++ch) {
+                if (!(finiteCheck[ch] == 0.0)) {
+                    zoneFilter[ch].clearState();
+                    out[ch] = x[ch];
+                }
+            }
+        }
+        outL[i] = float(out[0]);
+        outR[i] = float(out[1]);
+
+        inPeak = raisePeak(inPeak, absolute(x));
+        outPeak = raisePeak(outPeak, absolute(out));
+        keyPeak = raisePeak(keyPeak, absolute(gained));
+        if (reduction > reductionMax)
+            reductionMax = reduction;
+    }
     }
 
+    envelope = env;
+    reductionDb = reduction;
+    heldReductionDb = held;
+    holdSamples = holdLeft;
+    sampleCounter = counter;
+    keyBand.store(smoothKeyFrequency, smoothKeyWidth);
+    zoneBand.store(smoothZoneFrequency, smoothZoneWidth);
+    mixAndGain.store(smoothMix, smoothOutputGain);
+    normalAndKeyListen.store(normalWeight, keyListenWeight);
+    differenceAndMode.store(differenceWeight, smoothMode);
     for (double* value : {&envelope, &smoothMix, &normalWeight, &keyListenWeight, &differenceWeight, &smoothMode})
         flushTiny(*value);
 
-    meterInPeak = levelToDb(inPeak);
-    meterOutPeak = levelToDb(outPeak);
-    meterKeyPeak = levelToDb(keyPeak);
+    meterInPeak = levelToDb(std::fmax(inPeak[0], inPeak[1]));
+    meterOutPeak = levelToDb(std::fmax(outPeak[0], outPeak[1]));
+    meterKeyPeak = levelToDb(std::fmax(keyPeak[0], keyPeak[1]));
     meterReduction = processing ? float(reductionMax) : 0.0f;
 }
 

@@ -52,12 +52,22 @@ public:
     double smoothMode;
 
 private:
-    // The inputs of the last designs. A design whose inputs are bit for bit the same would
-    // produce the same coefficients, so it is skipped; NaN forces the next design.
-    double fKeyDesignFrequency;
-    double fKeyDesignWidth;
-    double fZoneDesignFrequency;
-    double fZoneDesignWidth;
+    // Prewarped g and Q of the last design of a pair, with the inputs they came from. A design
+    // whose inputs are bit for bit the same produces the same coefficients, so it is skipped;
+    // NaN inputs force the next design.
+    struct BandDesign {
+        double frequency;
+        double width;
+        double prewarp;
+        double q;
+
+        void invalidate() noexcept;
+        // Brings prewarp and q up to date; false when both already were.
+        bool follow(double newFrequency, double newWidth, double rate) noexcept;
+    };
+
+    BandDesign fKeyDesign;
+    BandDesign fZoneDesign;
     double fZoneDesignReductionDb;
     double fDesignSampleRate;
 };

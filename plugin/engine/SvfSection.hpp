@@ -46,23 +46,29 @@ struct SvfSection {
 
     void setBandPass(double frequency, double widthOctaves, double sampleRate) noexcept
     {
-        const double g = prewarp(frequency, sampleRate);
-        k = 1.0 / widthToQ(widthOctaves);
-        a1 = 1.0 / ((g + k) * g + 1.0);
-        a2 = a1 * g;
-        a3 = a2 * g;
-        m = 0.0;
-        bandPass = true;
+        setBandPassPrewarped(prewarp(frequency, sampleRate), widthToQ(widthOctaves));
     }
 
     void setBell(double frequency, double widthOctaves, double reductionDb, double sampleRate) noexcept
     {
-        const double g = prewarp(frequency, sampleRate);
+        setBellPrewarped(prewarp(frequency, sampleRate), widthToQ(widthOctaves), reductionDb);
+    }
+
+    // The same designs from a prewarped g and a Q the caller already has (and may keep while
+    // only the reduction changes).
+    void setBandPassPrewarped(double g, double q) noexcept
+    {
+        k = 1.0 / q;
+        setIntegrators(g);
+        m = 0.0;
+        bandPass = true;
+    }
+
+    void setBellPrewarped(double g, double q, double reductionDb) noexcept
+    {
         const double amplitude = std::pow(10.0, -reductionDb / 40.0);
-        k = 1.0 / (widthToQ(widthOctaves) * amplitude);
-        a1 = 1.0 / ((g + k) * g + 1.0);
-        a2 = a1 * g;
-        a3 = a2 * g;
+        k = 1.0 / (q * amplitude);
+        setIntegrators(g);
         m = (amplitude * amplitude - 1.0) * k;
         bandPass = false;
     }
@@ -80,6 +86,13 @@ struct SvfSection {
         if (std::fabs(ic2eq) < 1e-25)
             ic2eq = 0.0;
         return bandPass ? k * band : x + m * band;
+    }
+
+    void setIntegrators(double g) noexcept
+    {
+        a1 = 1.0 / ((g + k) * g + 1.0);
+        a2 = a1 * g;
+        a3 = a2 * g;
     }
 
     void clearState() noexcept

@@ -31,7 +31,7 @@ inline std::vector<float> noise(double amplitude, size_t frames, uint32_t seed =
     return out;
 }
 
-// A kick drum on every beat: a sine swept from 150 Hz down to 50 Hz with a 180 ms decay.
+// A kick drum on every beat: a sine swept from 150 Hz down to 50 Hz with an 80 ms decay.
 inline std::vector<float> kickPattern(double sampleRate, size_t frames, double bpm = 120.0, double amplitude = 0.9)
 {
     std::vector<float> out(frames);
@@ -43,7 +43,7 @@ inline std::vector<float> kickPattern(double sampleRate, size_t frames, double b
             phase = 0.0;
         const double frequency = 50.0 + 100.0 * std::exp(-t / 0.03);
         phase += kTwoPi * frequency / sampleRate;
-        out[i] = float(amplitude * std::exp(-t / 0.18) * std::sin(phase));
+        out[i] = float(amplitude * std::exp(-t / 0.08) * std::sin(phase));
     }
     return out;
 }

@@ -1,0 +1,293 @@
+#include "ClapPluginInstance.hpp"
+
+#include "ClapCallbacks.hpp"
+#include "NumberText.hpp"
+#include "ParameterMapping.hpp"
+#include "PluginInfo.hpp"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace DISTRHO {
+
+namespace {
+
+// Differences below single-precision resolution are not worth an event.
+constexpr float kMeterChangeEpsilon = FLT_EPSILON;
+
+template <size_t N>
+void copyText(char (&field)[N], const std::string& text) noexcept
+{
+    std::strncpy(field, text.c_str(), N - 1);
+    field[N - 1] = '\0';
+}
+
+} // namespace
+
+ClapPluginInstance::ClapPluginInstance(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
+    : fClapPlugin(), fHost(host), fPlugin(),
+      fPorts(ClapPortLayout::gather(fPlugin.description().audioInputs, fPlugin.description().audioOutputs)),
+      fCache(fPlugin.parameterCount())
+{
+    fillPluginCallbacks(fClapPlugin);
+    fClapPlugin.desc = descriptor;
+    fClapPlugin.plugin_data = this;
+    for (uint32_t i = 0; i < fPlugin.parameterCount(); ++i) {
+        fCache.setValue(i, fPlugin.getParameterValue(i));
+        if ((fPlugin.description().parameters[i].hints & kParameterIsOutput) != 0)
+            fOutputParameters.push_back(i);
+    }
+}
+
+ClapPluginInstance::~ClapPluginInstance()
+{
+    fAudioDiagnostics.flush();
+}
+
+ClapPluginInstance* ClapPluginInstance::from(const clap_plugin_t* plugin) noexcept
+{
+    return plugin != nullptr ? static_cast<ClapPluginInstance*>(plugin->plugin_data) : nullptr;
+}
+
+bool ClapPluginInstance::init()
+{
+    if (!HOLLOWAVE_CHECK(fHost->clap_version.major != 0))
+        return false;
+    if (fHost->get_extension != nullptr)
+        fHostParams = static_cast<const clap_host_params_t*>(fHost->get_extension(fHost, clapabi::kExtParams));
+    return true;
+}
+
+bool ClapPluginInstance::activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames)
+{
+    if (std::fabs(sampleRate - fPlugin.getSampleRate()) >= DBL_EPSILON)
+        fPlugin.setSampleRate(sampleRate);
+    fPlugin.setBufferSize(maxFrames);
+    fPlugin.activate();
+    fAudioDiagnostics.flush();
+    return true;
+}
+
+void ClapPluginInstance::deactivate()
+{
+    fPlugin.deactivate();
+    fAudioDiagnostics.flush();
+}
+
+// The plug-in has no reset of its own: a restart deactivates and activates it, and activation
+// resets the engine.
+void ClapPluginInstance::reset()
+{
+    if (fHost->request_restart != nullptr)
+        fHost->request_restart(fHost);
+}
+
+void ClapPluginInstance::onMainThread()
+{
+    fAudioDiagnostics.flush();
+}
+
+void ClapPluginInstance::noteAudioThreadFailure(const char* condition) noexcept
+{
+    fAudioDiagnostics.noteFailedCheck(condition);
+}
+
+// Every editor edit becomes a host event stamped at the block's start; values reach the store
+// first, so this block already runs with them.
+void ClapPluginInstance::sendEditorEvents(const clap_output_events_t& out) noexcept
+{
+    if (out.try_push == nullptr)
+        return;
+    fEditorQueue.tryDrain([this, &out](const ClapEventQueue::Entry& entry) {
+        if (entry.kind == ClapEventQueue::kValue) {
+            fPlugin.setParameterValue(entry.index, entry.value);
+            clap_event_param_value_t event{};
+            event.header = {sizeof(event), 0, clapabi::kCoreEventSpaceId, clapabi::kEventParamValue,
+                            clapabi::kEventIsLive};
+            event.param_id = entry.index;
+            event.note_id = -1;
+            event.port_index = -1;
+            event.channel = -1;
+            event.key = -1;
+            event.value = entry.value;
+            out.try_push(&out, &event.header);
+        } else {
+            clap_event_param_gesture_t event{};
+            event.header = {sizeof(event), 0, clapabi::kCoreEventSpaceId,
+                            entry.kind == ClapEventQueue::kGestureBegin ? clapabi::kEventParamGestureBegin
+                                                                        : clapabi::kEventParamGestureEnd,
+                            clapabi::kEventIsLive};
+            event.param_id = entry.index;
+            out.try_push(&out, &event.header);
+        }
+    });
+}
+
+// Parameter changes apply from the block's first sample whatever their time: the frame takes one
+// control snapshot per block and the engine glides to it.
+void ClapPluginInstance::applyHostEvents(const clap_input_events_t& in) noexcept
+{
+    if (in.size == nullptr || in.get == nullptr)
+        return;
+    const uint32_t count = in.size(&in);
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap_event_header_t* header = in.get(&in, i);
+        if (header == nullptr || header->space_id != clapabi::kCoreEventSpaceId ||
+            header->type != clapabi::kEventParamValue)
+            continue;
+        if (header->size != sizeof(clap_event_param_value_t)) {
+            noteAudioThreadFailure("event->header.size == sizeof(clap_event_param_value)");
+            continue;
+        }
+        const auto* event = reinterpret_cast<const clap_event_param_value_t*>(header);
+        if (event->param_id >= fPlugin.parameterCount())
+            continue;
+        const float value = narrowToFloat(event->value);
+        if (!std::isfinite(value))
+            continue;
+        fCache.setValueChanged(event->param_id, value);
+        fPlugin.setParameterValue(event->param_id, value);
+    }
+}
+
+// A meter that moved by at least a float step is cached for the editor and sent to the host at
+// `time`; unchanged meters cost the host nothing.
+void ClapPluginInstance::sendChangedMeters(const clap_output_events_t* out, uint32_t time) noexcept
+{
+    for (const uint32_t i : fOutputParameters) {
+        const float value = fPlugin.getParameterValue(i);
+        if (!(std::fabs(value - fCache.value(i)) >= kMeterChangeEpsilon))
+            continue;
+        fCache.setValueChanged(i, value);
+        if (out == nullptr || out->try_push == nullptr)
+            continue;
+        clap_event_param_value_t event{};
+        event.header = {sizeof(event), time, clapabi::kCoreEventSpaceId, clapabi::kEventParamValue,
+                        clapabi::kEventIsLive};
+        event.param_id = i;
+        event.value = value;
+        out->try_push(out, &event.header);
+    }
+}
+
+int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
+{
+    if (process.out_events != nullptr)
+        sendEditorEvents(*process.out_events);
+    if (process.in_events != nullptr)
+        applyHostEvents(*process.in_events);
+
+    const uint32_t frames = process.frames_count;
+    if (frames == 0)
+        return clapabi::kProcessContinue;
+
+    // The host's ports in their order: main left, main right, sidechain left, sidechain right;
+    // then the two outputs. Only exactly that many channels make a block.
+    const float* inputs[DISTRHO_PLUGIN_NUM_INPUTS] = {};
+    float* outputs[DISTRHO_PLUGIN_NUM_OUTPUTS] = {};
+    uint32_t inputCount = 0;
+    uint32_t outputCount = 0;
+    bool usable = true;
+    for (uint32_t p = 0; process.audio_inputs != nullptr && p < process.audio_inputs_count; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_inputs[p];
+        if (buffer.channel_count == 0) {
+            noteAudioThreadFailure("buffer.channel_count != 0");
+            continue;
+        }
+        for (uint32_t c = 0; c < buffer.channel_count; ++c, ++inputCount)
+            if (inputCount < DISTRHO_PLUGIN_NUM_INPUTS)
+                inputs[inputCount] = buffer.data32 != nullptr ? buffer.data32[c] : nullptr;
+    }
+    for (uint32_t p = 0; process.audio_outputs != nullptr && p < process.audio_outputs_count; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_outputs[p];
+        if (buffer.channel_count == 0) {
+            noteAudioThreadFailure("buffer.channel_count != 0");
+            continue;
+        }
+        for (uint32_t c = 0; c < buffer.channel_count; ++c, ++outputCount) {
+            if (outputCount >= DISTRHO_PLUGIN_NUM_OUTPUTS)
+                continue;
+            outputs[outputCount] = buffer.data32 != nullptr ? buffer.data32[c] : nullptr;
+            usable = usable && outputs[outputCount] != nullptr;
+        }
+    }
+    if (inputCount != DISTRHO_PLUGIN_NUM_INPUTS || outputCount != DISTRHO_PLUGIN_NUM_OUTPUTS) {
+        noteAudioThreadFailure("channel counts == 4 inputs and 2 outputs");
+        return clapabi::kProcessError;
+    }
+    if (!usable) {
+        noteAudioThreadFailure("output channel buffers != nullptr");
+        return clapabi::kProcessError;
+    }
+
+    if (!fPlugin.isActive())
+        fPlugin.activate();
+    fPlugin.run(inputs, outputs, frames);
+
+    sendChangedMeters(process.out_events, frames - 1);
+    return clapabi::kProcessContinue;
+}
+
+// The host's parameter exchange without audio: the same event steps as a block, at time 0.
+void ClapPluginInstance::flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept
+{
+    if (in != nullptr)
+        applyHostEvents(*in);
+    sendChangedMeters(out, 0);
+}
+
+bool ClapPluginInstance::parameterInfo(uint32_t index, clap_param_info_t& info) const
+{
+    if (index >= fPlugin.parameterCount())
+        return false;
+    const Parameter& parameter = fPlugin.description().parameters[index];
+    std::memset(&info, 0, sizeof(info));
+    info.id = index;
+    if ((parameter.hints & kParameterIsOutput) != 0) {
+        info.flags = clapabi::kParamIsReadonly;
+    } else {
+        if ((parameter.hints & kParameterIsAutomatable) != 0)
+            info.flags |= clapabi::kParamIsAutomatable;
+        if ((parameter.hints & (kParameterIsInteger | kParameterIsBoolean)) != 0)
+            info.flags |= clapabi::kParamIsStepped;
+    }
+    if (parameter.designation == kParameterDesignationBypass) {
+        info.flags |= clapabi::kParamIsBypass | clapabi::kParamIsStepped;
+        copyText(info.name, "Bypass");
+        copyText(info.module, "dpf_bypass");
+    } else {
+        copyText(info.name, parameter.name);
+        copyText(info.module, parameter.symbol);
+    }
+    info.min_value = parameter.ranges.min;
+    info.max_value = parameter.ranges.max;
+    info.default_value = parameter.ranges.def;
+    return true;
+}
+
+bool ClapPluginInstance::parameterValue(clap_id id, double& value) const
+{
+    if (id >= fPlugin.parameterCount())
+        return false;
+    value = fPlugin.getParameterValue(id);
+    return true;
+}
+
+bool ClapPluginInstance::valueToText(clap_id id, double value, char* display, uint32_t size) const
+{
+    if (id >= fPlugin.parameterCount() || display == nullptr || size == 0)
+        return false;
+    valueText(fPlugin.description().parameters[id], value, display, size);
+    return true;
+}
+
+bool ClapPluginInstance::textToValue(clap_id id, const char* display, double& value) const
+{
+    if (id >= fPlugin.parameterCount() || display == nullptr)
+        return false;
+    value = parseValueText(fPlugin.description().parameters[id], display);
+    return true;
+}
+
+} // namespace DISTRHO

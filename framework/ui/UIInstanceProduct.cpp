@@ -1,0 +1,12 @@
+// The one place that names the product's createUI(): kept apart so that tests and tools which
+// make their editors with their own factories link without a product.
+#include "UIInstance.hpp"
+
+namespace DISTRHO {
+
+UIInstance::UIInstance(const UISetup& setup)
+{
+    create(setup, &createUI);
+}
+
+} // namespace DISTRHO

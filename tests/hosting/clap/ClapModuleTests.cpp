@@ -1,0 +1,581 @@
+// The built Morvane-Hollowave.clap as a host sees it: entry, factory, ports, parameters,
+// processing, meters and robustness against careless hosts. Everything goes through the binary
+// interface of the module file; nothing of the plug-in is linked.
+#include "ClapTestHost.hpp"
+#include "DemoSignals.hpp"
+#include "RealTimeProbe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+using namespace hollowave::testhost;
+
+namespace {
+
+constexpr clap_id kThreshold = 2;
+constexpr clap_id kMonitor = 13;
+constexpr clap_id kBypass = 16;
+constexpr clap_id kInPeak = 19;
+constexpr clap_id kReduction = 22;
+constexpr double kRate = 48000.0;
+
+class ClapModuleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sModule = std::make_unique<ClapModule>(HOLLOWAVE_CLAP_MODULE); }
+    static void TearDownTestSuite() { sModule.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
+        ASSERT_TRUE(entry().init(HOLLOWAVE_CLAP_MODULE));
+        factory = static_cast<const clap_plugin_factory_t*>(entry().get_factory("clap.plugin-factory"));
+        ASSERT_NE(factory, nullptr);
+    }
+
+    void TearDown() override { entry().deinit(); }
+
+    static const clap_plugin_entry_t& entry() { return *sModule->entry(); }
+
+    // Kick on the sidechain, bass on the main input: material that makes the plug-in duck.
+    static void fillDuckingMaterial(StereoBuffers& buffers, size_t offset = 0)
+    {
+        const size_t n = buffers.frames();
+        const auto kick = hollowave::signals::kickPattern(kRate, offset + n);
+        const auto bass = hollowave::signals::bassLine(kRate, offset + n);
+        for (uint32_t c = 0; c < 2; ++c) {
+            std::copy(kick.begin() + offset, kick.end(), buffers.sidechain(c).begin());
+            std::copy(bass.begin() + offset, bass.end(), buffers.main(c).begin());
+        }
+    }
+
+    static std::unique_ptr<ClapModule> sModule;
+    const clap_plugin_factory_t* factory = nullptr;
+    RecordingHost host;
+};
+
+std::unique_ptr<ClapModule> ClapModuleTest::sModule;
+
+TEST_F(ClapModuleTest, EntryAnswersOnlyThePluginFactoryAndCountsItsInits)
+{
+    EXPECT_EQ(entry().clap_version.major, 1u);
+    EXPECT_EQ(entry().clap_version.minor, 1u);
+    EXPECT_EQ(entry().clap_version.revision, 1u);
+    EXPECT_EQ(entry().get_factory("clap.preset-discovery-factory"), nullptr);
+    EXPECT_EQ(entry().get_factory(nullptr), nullptr);
+
+    // A second init and its deinit leave the module initialised for the first.
+    ASSERT_TRUE(entry().init(HOLLOWAVE_CLAP_MODULE));
+    entry().deinit();
+    EXPECT_NE(entry().get_factory("clap.plugin-factory"), nullptr);
+    EXPECT_NE(factory->get_plugin_descriptor(factory, 0), nullptr);
+}
+
+TEST_F(ClapModuleTest, FactoryHoldsOneDescriptor)
+{
+    EXPECT_EQ(factory->get_plugin_count(factory), 1u);
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 1), nullptr);
+
+    const clap_plugin_descriptor_t* d = factory->get_plugin_descriptor(factory, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->clap_version.major, 1u);
+    EXPECT_EQ(d->clap_version.minor, 1u);
+    EXPECT_EQ(d->clap_version.revision, 1u);
+    EXPECT_STREQ(d->id, "audio.morvane.hollowave");
+    EXPECT_STREQ(d->name, "Morvane Hollowave");
+    EXPECT_STREQ(d->vendor, "Morvane");
+    EXPECT_STREQ(d->url, "");
+    EXPECT_STREQ(d->manual_url, "");
+    EXPECT_STREQ(d->support_url, "");
+    EXPECT_STREQ(d->version, "");
+    EXPECT_STREQ(d->description, "Morvane Hollowave: frequency-selective sidechain ducking, stereo-linked "
+                                 "detection and difference monitoring. 0.1.0 beta.");
+    const char* expected[] = {"audio-effect", "compressor", "equalizer", "stereo"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(d->features[i], expected[i]);
+    EXPECT_EQ(d->features[4], nullptr);
+}
+
+TEST_F(ClapModuleTest, FactoryCreatesOnlyItsOwnIdForAUsableHost)
+{
+    for (const char* id : {"audio.morvane.hollowav", "AUDIO.MORVANE.HOLLOWAVE", "", "com.other.plugin"})
+        EXPECT_EQ(factory->create_plugin(factory, host.host(), id), nullptr) << id;
+    EXPECT_EQ(factory->create_plugin(factory, host.host(), nullptr), nullptr);
+    EXPECT_EQ(factory->create_plugin(factory, nullptr, "audio.morvane.hollowave"), nullptr);
+
+    // A pre-release host (major version 0) is refused at init.
+    RecordingHost old;
+    const_cast<clap_host_t*>(old.host())->clap_version = {0, 9, 0};
+    const clap_plugin_t* plugin = factory->create_plugin(factory, old.host(), "audio.morvane.hollowave");
+    ASSERT_NE(plugin, nullptr);
+    EXPECT_FALSE(plugin->init(plugin));
+    plugin->destroy(plugin);
+
+    PluginHandle good(factory, host);
+    ASSERT_NE(good.plugin(), nullptr);
+    EXPECT_STREQ(good.plugin()->desc->id, "audio.morvane.hollowave");
+    EXPECT_EQ(good.plugin()->get_extension(good.plugin(), "clap.latency"), nullptr);
+    EXPECT_EQ(good.plugin()->get_extension(good.plugin(), "clap.note-ports"), nullptr);
+}
+
+TEST_F(ClapModuleTest, AudioPortsGatherMainSidechainAndOutput)
+{
+    PluginHandle p(factory, host);
+    ASSERT_NE(p.ports(), nullptr);
+    ASSERT_EQ(p.ports()->count(p.plugin(), true), 2u);
+    ASSERT_EQ(p.ports()->count(p.plugin(), false), 1u);
+
+    struct Row {
+        bool input;
+        uint32_t index;
+        clap_id id;
+        const char* name;
+        uint32_t flags;
+        const char* type;
+        clap_id pair;
+    };
+    const Row rows[] = {
+        {true, 0, 2147483645u, "Audio Input", 1, "stereo", 2147483645u},
+        {true, 1, 536870912u, "Sidechain L", 0, nullptr, 4294967295u},
+        {false, 0, 2147483645u, "Audio Output", 1, "stereo", 2147483645u},
+    };
+    for (const Row& row : rows) {
+        clap_audio_port_info_t info;
+        std::memset(&info, 0x5a, sizeof(info));
+        ASSERT_TRUE(p.ports()->get(p.plugin(), row.index, row.input, &info));
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(info.id, row.id);
+        EXPECT_STREQ(info.name, row.name);
+        EXPECT_EQ(info.flags, row.flags);
+        EXPECT_EQ(info.channel_count, 2u);
+        if (row.type == nullptr)
+            EXPECT_TRUE(info.port_type == nullptr || info.port_type[0] == '\0');
+        else
+            EXPECT_STREQ(info.port_type, row.type);
+        EXPECT_EQ(info.in_place_pair, row.pair);
+    }
+    clap_audio_port_info_t info;
+    EXPECT_FALSE(p.ports()->get(p.plugin(), 2, true, &info));
+    EXPECT_FALSE(p.ports()->get(p.plugin(), 1, false, &info));
+}
+
+TEST_F(ClapModuleTest, ParameterInfoFollowsTheHints)
+{
+    PluginHandle p(factory, host);
+    ASSERT_NE(p.params(), nullptr);
+    ASSERT_EQ(p.params()->count(p.plugin()), 23u);
+
+    struct Row {
+        uint32_t index;
+        uint32_t flags;
+        const char* name;
+        const char* module;
+        double min, max, def;
+    };
+    const Row rows[] = {
+        {0, 0x20, "Frecuencia", "frequency", 30, 12000, 80},
+        {1, 0x20, "Anchura", "width", 0.3f, 4, 2.5},
+        {2, 0x20, "Umbral", "threshold", -60, 0, -28},
+        {10, 0x21, "Fuente", "source", 0, 1, 0},
+        {13, 0x21, "Escucha", "monitor", 0, 2, 0},
+        {14, 0x20, "Original / efecto", "mix", 0, 100, 100},
+        {16, 0x31, "Bypass", "dpf_bypass", 0, 1, 0},
+        {18, 0x21, "Vincular detector", "link", 0, 1, 1},
+        {19, 0x08, "Entrada pico", "in_peak", -90, 24, -90},
+        {22, 0x08, "Reduccion", "reduction", 0, 18, 0},
+    };
+    for (const Row& row : rows) {
+        clap_param_info_t info;
+        std::memset(&info, 0x5a, sizeof(info));
+        ASSERT_TRUE(p.params()->get_info(p.plugin(), row.index, &info));
+        SCOPED_TRACE(row.module);
+        EXPECT_EQ(info.id, row.index);
+        EXPECT_EQ(info.flags, row.flags);
+        EXPECT_EQ(info.cookie, nullptr);
+        EXPECT_STREQ(info.name, row.name);
+        EXPECT_STREQ(info.module, row.module);
+        EXPECT_EQ(info.min_value, row.min);
+        EXPECT_EQ(info.max_value, row.max);
+        EXPECT_EQ(info.default_value, row.def);
+        EXPECT_EQ(p.value(row.index), row.def);
+    }
+    clap_param_info_t info;
+    EXPECT_FALSE(p.params()->get_info(p.plugin(), 23, &info));
+    double value = 0;
+    EXPECT_FALSE(p.params()->get_value(p.plugin(), 23, &value));
+}
+
+TEST_F(ClapModuleTest, ValueTextsBothWays)
+{
+    PluginHandle p(factory, host);
+    struct Row {
+        clap_id id;
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {kBypass, 1.0, "1.000000"}, {kBypass, 0.7, "1.000000"}, {kBypass, 0.3, "0.000000"},
+        {kMonitor, 2.0, "2"},       {kMonitor, 1.5, "2"},       {kMonitor, 0.49, "0"},
+        {0, 80.0, "80.000000"},     {kThreshold, -28.5, "-28.500000"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(p.text(row.id, row.value), row.text) << row.id << " " << row.value;
+    EXPECT_EQ(p.text(0, 1234.5, 5), "1234");  // cut to the host's buffer, terminated
+    EXPECT_EQ(p.text(23, 1.0), "<refused>");
+
+    struct Parse {
+        clap_id id;
+        const char* text;
+        double value;
+    };
+    const Parse parses[] = {
+        {kMonitor, "2", 2.0}, {kMonitor, "1.7", 1.0}, {0, "440.25", 440.25}, {kThreshold, "-12", -12.0}, {0, "abc", 0.0},
+    };
+    for (const Parse& parse : parses) {
+        double value = -1;
+        ASSERT_TRUE(p.params()->text_to_value(p.plugin(), parse.id, parse.text, &value));
+        EXPECT_EQ(value, parse.value) << parse.text;
+    }
+    double value = 0;
+    EXPECT_FALSE(p.params()->text_to_value(p.plugin(), 23, "1", &value));
+}
+
+// Runs one 512-frame block of ducking material with a threshold event at `time` (or none).
+std::vector<float> blockWithThresholdEvent(const clap_plugin_factory_t* factory, int time)
+{
+    RecordingHost host;
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 512);
+    StereoBuffers buffers(512);
+    const auto kick = hollowave::signals::kickPattern(kRate, 512);
+    const auto bass = hollowave::signals::bassLine(kRate, 512);
+    for (uint32_t c = 0; c < 2; ++c) {
+        buffers.sidechain(c) = kick;
+        buffers.main(c) = bass;
+    }
+    InputEvents in;
+    if (time >= 0)
+        in.addParamValue(uint32_t(time), kThreshold, -60.0);
+    OutputEvents out;
+    clap_process_t process = buffers.process(in.list(), out.list());
+    EXPECT_EQ(p.process(process), 1);
+    std::vector<float> result = buffers.output(0);
+    result.insert(result.end(), buffers.output(1).begin(), buffers.output(1).end());
+    return result;
+}
+
+TEST_F(ClapModuleTest, AParameterEventActsOnTheWholeBlock)
+{
+    const std::vector<float> atStart = blockWithThresholdEvent(factory, 0);
+    const std::vector<float> at200 = blockWithThresholdEvent(factory, 200);
+    const std::vector<float> none = blockWithThresholdEvent(factory, -1);
+    EXPECT_EQ(at200, atStart);
+    // The lower threshold ducks harder before sample 200 already.
+    double differenceBefore200 = 0;
+    for (size_t i = 0; i < 200; ++i)
+        differenceBefore200 += std::fabs(double(atStart[i]) - double(none[i]));
+    EXPECT_GT(differenceBefore200, 1e-3);
+}
+
+TEST_F(ClapModuleTest, ZeroFrameCallsApplyEventsButSendNoMeters)
+{
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 256);
+    StereoBuffers buffers(256);
+    fillDuckingMaterial(buffers);
+    buffers.fillOutputs(7.0f);
+    InputEvents in;
+    in.addParamValue(100, kThreshold, -40.0);
+    OutputEvents out;
+    clap_process_t process = buffers.process(in.list(), out.list());
+    process.frames_count = 0;
+    EXPECT_EQ(p.process(process), 1);
+    EXPECT_EQ(p.value(kThreshold), -40.0);
+    EXPECT_EQ(out.count(), 0u);
+    EXPECT_EQ(buffers.output(0)[0], 7.0f);
+    EXPECT_EQ(p.value(kInPeak), -90.0);
+
+    // Null buffers and event lists are fine when there is nothing to process.
+    clap_process_t bare{};
+    EXPECT_EQ(p.process(bare), 1);
+}
+
+TEST_F(ClapModuleTest, MetersAreSentAtTheLastFrameOnlyWhenTheyChange)
+{
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 512);
+    StereoBuffers buffers(512);
+    OutputEvents out;
+
+    // Once silence has settled the meters, further silence has nothing to report.
+    clap_process_t process = buffers.process(nullptr, out.list());
+    ASSERT_EQ(p.process(process), 1);
+    out.clear();
+    ASSERT_EQ(p.process(process), 1);
+    EXPECT_EQ(out.count(), 0u);
+
+    fillDuckingMaterial(buffers);
+    ASSERT_EQ(p.process(process), 1);
+    ASSERT_EQ(out.count(), 4u);
+    for (uint32_t i = 0; i < out.count(); ++i) {
+        const clap_event_param_value_t& event = out.paramValueAt(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(event.header.size, sizeof(clap_event_param_value_t));
+        EXPECT_EQ(event.header.time, 511u);
+        EXPECT_EQ(event.header.space_id, 0u);
+        EXPECT_EQ(event.header.type, 5u);
+        EXPECT_EQ(event.header.flags, 1u);
+        EXPECT_EQ(event.param_id, kInPeak + i);
+        EXPECT_EQ(event.value, p.value(kInPeak + i));
+        EXPECT_EQ(event.note_id, 0);
+    }
+    EXPECT_GT(p.value(kReduction), 0.0);
+
+    // The same settled meters again, through a host that keeps no output list.
+    clap_process_t withoutOutput = buffers.process(nullptr, nullptr);
+    EXPECT_EQ(p.process(withoutOutput), 1);
+    out.clear();
+    std::fill(buffers.main(0).begin(), buffers.main(0).end(), 0.0f);
+    std::fill(buffers.main(1).begin(), buffers.main(1).end(), 0.0f);
+    std::fill(buffers.sidechain(0).begin(), buffers.sidechain(0).end(), 0.0f);
+    std::fill(buffers.sidechain(1).begin(), buffers.sidechain(1).end(), 0.0f);
+    ASSERT_EQ(p.process(process), 1);
+    // Input and detector peaks drop to the floor; output and reduction change as the gain recovers.
+    EXPECT_GE(out.count(), 2u);
+    for (uint32_t i = 0; i < out.count(); ++i)
+        EXPECT_EQ(out.at(i).time, 511u);
+}
+
+TEST_F(ClapModuleTest, WrongChannelCountsFailAndLeaveTheOutputsAlone)
+{
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 64);
+    struct Layout {
+        const char* what;
+        uint32_t mainChannels, sidechainChannels, inputPorts, outputChannels, outputPorts;
+    };
+    const Layout layouts[] = {
+        {"no sidechain port", 2, 2, 1, 2, 1},
+        {"mono sidechain", 2, 1, 2, 2, 1},
+        {"three main channels", 3, 2, 2, 2, 1},
+        {"mono output", 2, 2, 2, 1, 1},
+        {"no output port", 2, 2, 2, 2, 0},
+        {"no inputs at all", 2, 2, 0, 2, 1},
+    };
+    std::vector<float> spare(64, 0.25f);
+    float* spares[4] = {spare.data(), spare.data(), spare.data(), spare.data()};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.what);
+        StereoBuffers buffers(64);
+        fillDuckingMaterial(buffers);
+        buffers.fillOutputs(7.0f);
+        clap_process_t process = buffers.process(nullptr, nullptr);
+        buffers.inputPorts[0].channel_count = layout.mainChannels;
+        buffers.inputPorts[1].channel_count = layout.sidechainChannels;
+        if (layout.mainChannels > 2)
+            buffers.inputPorts[0].data32 = spares;
+        process.audio_inputs_count = layout.inputPorts;
+        buffers.outputPorts[0].channel_count = layout.outputChannels;
+        process.audio_outputs_count = layout.outputPorts;
+        EXPECT_EQ(p.process(process), 0);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (float sample : buffers.output(c))
+                ASSERT_EQ(sample, 7.0f);
+    }
+}
+
+TEST_F(ClapModuleTest, FailedChecksAreReportedOnTheErrorOutputButNeverFromTheAudioThread)
+{
+    unsetenv("DPF_CAPTURE_CONSOLE_OUTPUT");  // lines go to the error output, not to a file
+    ErrorOutputCapture factoryCapture;
+    EXPECT_EQ(factory->get_plugin_descriptor(factory, 7), nullptr);
+    const std::string factoryLines = factoryCapture.text();
+    EXPECT_NE(factoryLines.find("[dpf] "), std::string::npos) << factoryLines;
+    EXPECT_NE(factoryLines.find("index == 0"), std::string::npos) << factoryLines;
+
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 64);
+    StereoBuffers buffers(64);
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    process.audio_inputs_count = 1;
+    ErrorOutputCapture processCapture;
+    EXPECT_EQ(p.process(process), 0);
+    EXPECT_EQ(p.process(process), 0);
+    // Counted during the block, written once the main thread has the plug-in again.
+    EXPECT_EQ(processCapture.text(), "");
+    ErrorOutputCapture mainThreadCapture;
+    p.deactivate();
+    const std::string lines = mainThreadCapture.text();
+    EXPECT_NE(lines.find("[dpf] "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("channel counts"), std::string::npos) << lines;
+}
+
+TEST_F(ClapModuleTest, ResetAsksForARestartThatResetsTheEngine)
+{
+    PluginHandle fresh(factory, host);
+    PluginHandle used(factory, host);
+    fresh.activate(kRate, 1, 256);
+    used.activate(kRate, 1, 256);
+    StereoBuffers buffers(256);
+    fillDuckingMaterial(buffers, 0);
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        used.process(process);
+
+    used.plugin()->reset(used.plugin());
+    EXPECT_EQ(host.restartRequests, 1u);
+    used.deactivate();
+    used.activate(kRate, 1, 256);
+
+    used.process(process);
+    const std::vector<float> afterRestart = buffers.output(0);
+    fresh.process(process);
+    EXPECT_EQ(afterRestart, buffers.output(0));
+}
+
+TEST_F(ClapModuleTest, BlocksLongerThanTheActivatedMaximumAreProcessed)
+{
+    PluginHandle shortMax(factory, host);
+    PluginHandle longMax(factory, host);
+    shortMax.activate(kRate, 1, 32);
+    longMax.activate(kRate, 1, 4096);
+    StereoBuffers buffers(4096);
+    fillDuckingMaterial(buffers);
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    ASSERT_EQ(shortMax.process(process), 1);
+    const std::vector<float> fromShort = buffers.output(1);
+    ASSERT_EQ(longMax.process(process), 1);
+    EXPECT_EQ(fromShort, buffers.output(1));
+}
+
+TEST_F(ClapModuleTest, ProcessBeforeActivateActivatesOnDemand)
+{
+    PluginHandle p(factory, host);
+    StereoBuffers buffers(128);
+    fillDuckingMaterial(buffers);
+    buffers.fillOutputs(7.0f);
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    EXPECT_EQ(p.process(process), 1);
+    EXPECT_NE(buffers.output(0)[10], 7.0f);
+    EXPECT_GT(p.value(kInPeak), -90.0);
+}
+
+TEST_F(ClapModuleTest, CarelessEventsAreSkipped)
+{
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 128);
+    StereoBuffers buffers(128);
+    fillDuckingMaterial(buffers);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+
+    InputEvents in;
+    in.addParamValue(0, kThreshold, -50.0, 48);                     // wrong size
+    in.addParamValue(0, kThreshold, -51.0, 56, 7);                  // another space
+    in.addParamValue(0, kThreshold, -52.0, 56, 0, 6);               // modulation
+    in.addParamValue(0, kThreshold, -53.0, 56, 0, 99);              // unknown type
+    in.addParamValue(0, 23, -54.0);                                 // past the last parameter
+    in.addParamValue(0, 0xFFFFFFFFu, -55.0);
+    in.addParamValue(0, kThreshold, nan);
+    in.addParamValue(0, kThreshold, inf);
+    in.addParamValue(0, kThreshold, 1e300);
+    in.addParamValue(0, 0, -1e300);                                 // beyond float: ignored
+    const unsigned char midi[24] = {24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0x90, 60, 100};
+    in.addRaw(midi, sizeof(midi));
+    const unsigned char tiny[16] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0};
+    in.addRaw(tiny, sizeof(tiny));
+    in.addParamValue(0, kMonitor, 1.6);                             // a good one among them
+
+    OutputEvents out;
+    clap_process_t process = buffers.process(in.list(), out.list());
+    EXPECT_EQ(p.process(process), 1);
+    EXPECT_EQ(p.value(kThreshold), -28.0);
+    EXPECT_EQ(p.value(0), 80.0);
+    EXPECT_EQ(p.value(kMonitor), 2.0);
+    for (uint32_t c = 0; c < 2; ++c)
+        for (float sample : buffers.output(c))
+            ASSERT_TRUE(std::isfinite(sample));
+
+    // An input list without functions, and flush with nothing at all.
+    clap_input_events_t broken{};
+    process.in_events = &broken;
+    EXPECT_EQ(p.process(process), 1);
+    p.params()->flush(p.plugin(), nullptr, nullptr);
+    EXPECT_EQ(p.plugin()->process(p.plugin(), nullptr), 0);
+}
+
+TEST_F(ClapModuleTest, HostileSamplesNeverComeOutNonFinite)
+{
+    PluginHandle p(factory, host);
+    p.activate(kRate, 1, 256);
+    StereoBuffers buffers(256);
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e-40f, 0.5f};
+    for (uint32_t i = 0; i < 256; ++i)
+        for (uint32_t c = 0; c < 2; ++c) {
+            buffers.main(c)[i] = values[(i + c) % 7];
+            buffers.sidechain(c)[i] = values[(i * 3 + c) % 7];
+        }
+    clap_process_t process = buffers.process(nullptr, nullptr);
+    for (int block = 0; block < 4; ++block) {
+        ASSERT_EQ(p.process(process), 1);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (float sample : buffers.output(c))
+                ASSERT_TRUE(std::isfinite(sample));
+    }
+    // Null input channels read as silence.
+    buffers.inputPorts[1].data32 = nullptr;
+    EXPECT_EQ(p.process(process), 1);
+    for (float sample : buffers.output(0))
+        ASSERT_TRUE(std::isfinite(sample));
+    // Null output channels cannot take a block.
+    buffers.outputPorts[0].data32 = nullptr;
+    EXPECT_EQ(p.process(process), 0);
+}
+
+TEST_F(ClapModuleTest, ProcessAllocatesNothingAndNeverWaits)
+{
+    if (!RealTimeProbe::available())
+        GTEST_SKIP() << "the sanitizers own the allocator in this build";
+
+    // The probe itself must see what it is meant to catch.
+    RealTimeProbe::begin();
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    const RealTimeCounts selfCheck = RealTimeProbe::end();
+    ASSERT_EQ(selfCheck.heapCalls, 2u);
+
+    // ...and what the module does through its own copy of malloc and the mutex calls.
+    RealTimeProbe::begin();
+    PluginHandle p(factory, host);
+    entry().get_factory("clap.plugin-factory");
+    const RealTimeCounts moduleCheck = RealTimeProbe::end();
+    ASSERT_GT(moduleCheck.heapCalls, 0u);
+    ASSERT_GT(moduleCheck.waitingLocks, 0u);
+
+    p.activate(kRate, 1, 256);
+    StereoBuffers buffers(256);
+    InputEvents in;
+    for (uint32_t i = 0; i < 8; ++i)
+        in.addParamValue(i * 30, i, 0.5 * i);
+    OutputEvents out;
+    clap_process_t process = buffers.process(in.list(), out.list());
+    RealTimeCounts total;
+    for (size_t block = 0; block < 20; ++block) {
+        fillDuckingMaterial(buffers, block * 256);
+        out.clear();
+        RealTimeProbe::begin();
+        p.process(process);
+        p.params()->flush(p.plugin(), in.list(), out.list());
+        const RealTimeCounts counts = RealTimeProbe::end();
+        total.heapCalls += counts.heapCalls;
+        total.waitingLocks += counts.waitingLocks;
+    }
+    EXPECT_EQ(total.heapCalls, 0u);
+    EXPECT_EQ(total.waitingLocks, 0u);
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+// hollowave-render as a user runs it: files in, a file out, the same samples as the plug-in
+// run in process, and clear refusals that leave nothing behind.
+#include "DemoSignals.hpp"
+#include "MorvaneParameters.hpp"
+#include "PluginInstance.hpp"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Audio {
+    int rate = 48000;
+    int channels = 2;
+    std::vector<float> interleaved;
+    size_t frames() const { return interleaved.size() / size_t(channels); }
+    float at(size_t frame, int channel) const { return interleaved[frame * size_t(channels) + size_t(channel)]; }
+};
+
+void writeAudio(const fs::path& path, const Audio& audio, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+{
+    SF_INFO info{};
+    info.samplerate = audio.rate;
+    info.channels = audio.channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << path;
+    sf_writef_float(file, audio.interleaved.data(), sf_count_t(audio.frames()));
+    sf_close(file);
+}
+
+Audio readAudio(const fs::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    Audio audio;
+    if (file == nullptr)
+        return audio;
+    audio.rate = info.samplerate;
+    audio.channels = info.channels;
+    audio.interleaved.resize(size_t(info.frames) * size_t(info.channels));
+    sf_readf_float(file, audio.interleaved.data(), info.frames);
+    sf_close(file);
+    return audio;
+}
+
+Audio stereo(const std::vector<float>& left, const std::vector<float>& right, int rate = 48000)
+{
+    Audio audio;
+    audio.rate = rate;
+    for (size_t i = 0; i < left.size(); ++i) {
+        audio.interleaved.push_back(left[i]);
+        audio.interleaved.push_back(right[i]);
+    }
+    return audio;
+}
+
+struct ToolRun {
+    int status;
+    std::string output; // standard output and standard error together
+};
+
+ToolRun renderTool(const std::vector<std::string>& arguments)
+{
+    std::string command = HOLLOWAVE_RENDER;
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " 2>&1";
+    ToolRun run{-1, {}};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        run.output += buffer;
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The plug-in run in process as the tool promises to run it.
+Audio processInProcess(const Audio& main, const Audio* key, uint32_t block, const std::vector<std::pair<uint32_t, float>>& settings,
+                       int program = -1)
+{
+    DISTRHO::setNextInstanceAudioSetup(block, main.rate);
+    DISTRHO::PluginInstance instance;
+    if (program >= 0)
+        instance.loadProgram(uint32_t(program));
+    for (auto [index, value] : settings)
+        instance.setParameterValue(index, value);
+    instance.activate();
+    const size_t frames = main.frames();
+    std::vector<float> inL(frames), inR(frames), keyL(frames, 0.0f), keyR(frames, 0.0f), outL(frames), outR(frames);
+    for (size_t i = 0; i < frames; ++i) {
+        inL[i] = main.at(i, 0);
+        inR[i] = main.at(i, main.channels - 1);
+        if (key && i < key->frames()) {
+            keyL[i] = key->at(i, 0);
+            keyR[i] = key->at(i, key->channels - 1);
+        }
+    }
+    for (size_t start = 0; start < frames; start += block) {
+        const uint32_t n = uint32_t(std::min<size_t>(block, frames - start));
+        const float* inputs[4] = {&inL[start], &inR[start], key ? &keyL[start] : nullptr, key ? &keyR[start] : nullptr};
+        float* outputs[2] = {&outL[start], &outR[start]};
+        instance.run(inputs, outputs, n);
+    }
+    return stereo(outL, outR, main.rate);
+}
+
+class RenderTool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fFolder = fs::temp_directory_path() / ("hollowave-render-test-" + std::to_string(getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(fFolder);
+    }
+    void TearDown() override { fs::remove_all(fFolder); }
+    fs::path path(const std::string& name) const { return fFolder / name; }
+    std::vector<std::string> filesIn() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(fFolder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path fFolder;
+};
+
+const size_t kFrames = 48000 * 2;
+
+} // namespace
+
+TEST_F(RenderTool, OutputEqualsThePlugInRunInProcess)
+{
+    using namespace hollowave::signals;
+    const Audio main = stereo(bassLine(48000, kFrames), noise(0.2, kFrames, 5));
+    const Audio key = stereo(kickPattern(48000, kFrames), kickPattern(48000, kFrames, 100.0));
+    writeAudio(path("main.wav"), main);
+    writeAudio(path("key.wav"), key);
+
+    struct Case {
+        std::vector<std::string> extra;
+        uint32_t block;
+        std::vector<std::pair<uint32_t, float>> settings;
+        int program;
+    };
+    const Case cases[] = {
+        {{}, 512, {}, -1},
+        {{"--block", "100", "--program", "3", "--set", "threshold=-36.5", "--set", "monitor=2"}, 100,
+         {{DISTRHO::kThreshold, -36.5f}, {DISTRHO::kMonitor, 2.0f}}, 3},
+        {{"--block", "1024", "--set", "mix=40", "--set", "frequency=99999"}, 1024,
+         {{DISTRHO::kMix, 40.0f}, {DISTRHO::kFrequency, 99999.0f}}, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {path("main.wav").string(), "--sidechain", path("key.wav").string(), "-o",
+                                              path("out.wav").string()};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = renderTool(arguments);
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("peak input"), std::string::npos);
+        const Audio out = readAudio(path("out.wav"));
+        const Audio expected = processInProcess(main, &key, c.block, c.settings, c.program);
+        ASSERT_EQ(out.frames(), main.frames());
+        EXPECT_EQ(out.interleaved, expected.interleaved) << "block " << c.block;
+    }
+}
+
+TEST_F(RenderTool, MonoFeedsBothChannelsAndAShortSidechainIsPaddedWithSilence)
+{
+    using namespace hollowave::signals;
+    Audio main;
+    main.channels = 1;
+    main.interleaved = bassLine(48000, kFrames);
+    Audio key;
+    key.channels = 1;
+    key.interleaved = kickPattern(48000, kFrames / 3);
+    writeAudio(path("main.wav"), main);
+    writeAudio(path("key.wav"), key);
+
+    const ToolRun run = renderTool({path("main.wav").string(), "--sidechain", path("key.wav").string(), "-o", path("out.wav").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const Audio out = readAudio(path("out.wav"));
+    EXPECT_EQ(out.channels, 2);
+    EXPECT_EQ(out.interleaved, processInProcess(main, &key, 512, {}).interleaved);
+    // With the kick over, the reduction releases and the output ends up equal on both sides.
+    EXPECT_EQ(out.at(kFrames - 1, 0), out.at(kFrames - 1, 1));
+}
+
+TEST_F(RenderTool, ReportHasTheFourMetersOfEveryBlockAndFormatFollowsTheExtension)
+{
+    using namespace hollowave::signals;
+    const Audio main = stereo(bassLine(48000, 10000), bassLine(48000, 10000));
+    writeAudio(path("main.wav"), main);
+    const ToolRun run = renderTool({path("main.wav").string(), "-o", path("out.flac").string(), "--block", "256", "--report",
+                                    path("meters.csv").string(), "--plot", path("reduction.png").string()});
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::ifstream report(path("meters.csv"));
+    std::string line;
+    std::getline(report, line);
+    EXPECT_EQ(line, "block,in_peak,out_peak,key_peak,reduction");
+    size_t rows = 0;
+    while (std::getline(report, line))
+        ++rows;
+    EXPECT_EQ(rows, (10000u + 255u) / 256u);
+
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path("out.flac").c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_FLAC);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.frames, 10000);
+    sf_close(file);
+
+    std::ifstream plot(path("reduction.png"), std::ios::binary);
+    char signature[8] = {};
+    plot.read(signature, 8);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)
+{
+    using namespace hollowave::signals;
+    writeAudio(path("main.wav"), stereo(bassLine(48000, 4800), bassLine(48000, 4800)));
+    writeAudio(path("key44.wav"), stereo(bassLine(44100, 4410), bassLine(44100, 4410), 44100));
+    Audio surround;
+    surround.channels = 3;
+    surround.interleaved.assign(3 * 4800, 0.1f);
+    writeAudio(path("surround.wav"), surround);
+    {
+        std::ofstream junk(path("junk.wav"));
+        junk << "this is not audio";
+    }
+    const std::string main = path("main.wav").string();
+    const std::string out = path("out.wav").string();
+
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{path("missing.wav").string(), "-o", out}, "cannot read"},
+        {{path("junk.wav").string(), "-o", out}, "cannot read"},
+        {{main, "--sidechain", path("key44.wav").string(), "-o", out}, "44100 Hz"},
+        {{path("surround.wav").string(), "-o", out}, "3 channels"},
+        {{main, "-o", out, "--set", "loudness=3"}, "frequency, width, threshold"},
+        {{main, "-o", out, "--set", "in_peak=3"}, "is a meter"},
+        {{main, "-o", out, "--set", "ratio=four"}, "must be a number"},
+        {{main, "-o", out, "--set", "ratio=4x"}, "must be a number"},
+        {{main, "-o", out, "--program", "6"}, "0 to 5"},
+        {{main, "-o", out, "--block", "0"}, "--block"},
+        {{main, "-o", path("out.mp9").string()}, "extension"},
+        {{main, "-o", main}, "overwrite the input"},
+        {{main}, "no output file"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = renderTool(c.arguments);
+        EXPECT_EQ(run.status, 2) << run.output;
+        const std::string firstLine = run.output.substr(0, run.output.find('\n'));
+        EXPECT_EQ(firstLine.rfind("hollowave-render: ", 0), 0u) << run.output;
+        EXPECT_NE(firstLine.find(c.says), std::string::npos) << firstLine;
+        EXPECT_EQ(filesIn(), (std::vector<std::string>{"junk.wav", "key44.wav", "main.wav", "surround.wav"}))
+            << firstLine;
+    }
+    // The input asked to be overwritten is intact.
+    EXPECT_EQ(readAudio(path("main.wav")).frames(), 4800u);
+}

@@ -1,0 +1,38 @@
+// The command line of hollowave-render, parsed and checked against the plug-in's parameters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hollowave::render {
+
+struct ParameterSetting {
+    uint32_t index;
+    float value;
+};
+
+struct RenderOptions {
+    std::string mainPath;
+    std::string sidechainPath; // empty: no sidechain
+    std::string outputPath;
+    std::optional<uint32_t> program;
+    std::vector<ParameterSetting> settings; // in the order given
+    uint32_t blockSize = 512;
+    std::string reportPath; // empty: no report
+    std::string plotPath;   // empty: no plot
+    std::string demoFolder; // --make-demo: write the demo material there and stop
+};
+
+struct ParseResult {
+    std::optional<RenderOptions> options;
+    std::string error;   // one line, when options is empty and help is false
+    bool help = false;
+};
+
+ParseResult parseRenderOptions(const std::vector<std::string>& arguments);
+
+const char* renderUsage();
+
+} // namespace hollowave::render

@@ -1,0 +1,79 @@
+// hollowave-render: Morvane Hollowave as an offline effect, from audio files to an audio file.
+#include "Renderer.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace hollowave::render;
+
+namespace {
+
+// A progress bar on a terminal, for inputs long enough to be worth one.
+void drawProgress(double fraction)
+{
+    const int width = 40;
+    const int filled = int(fraction * width + 0.5);
+    std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", width - filled, "",
+                 int(fraction * 100.0 + 0.5));
+    if (fraction >= 1.0)
+        std::fprintf(stderr, "\n");
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const ParseResult parsed = parseRenderOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.help) {
+        std::printf("%s", renderUsage());
+        return 0;
+    }
+    if (!parsed.options) {
+        std::fprintf(stderr, "hollowave-render: %s\n%s", parsed.error.c_str(), renderUsage());
+        return kRenderBadInput;
+    }
+    const RenderOptions& options = *parsed.options;
+    std::string error;
+
+    if (!options.demoFolder.empty()) {
+        if (!writeDemoMaterial(options.demoFolder, error)) {
+            std::fprintf(stderr, "hollowave-render: %s\n", error.c_str());
+            return kRenderWriteFailed;
+        }
+        std::printf("demo material written to %s (bass.wav, kick.wav)\n", options.demoFolder.c_str());
+        return kRenderOk;
+    }
+
+    std::function<void(double)> progress;
+    if (isatty(STDERR_FILENO))
+        progress = [](double fraction) { drawProgress(fraction); };
+    // Only files longer than a few seconds get a bar; short renders finish before it matters.
+    bool shown = false;
+    auto maybeProgress = [&](double fraction) {
+        if (fraction < 1.0 && !shown && fraction == 0.0)
+            return;
+        shown = true;
+        progress(fraction);
+    };
+
+    RenderSummary summary;
+    const int status = renderFiles(options, summary, error, progress ? std::function<void(double)>(maybeProgress) : nullptr);
+    if (status != kRenderOk) {
+        if (shown)
+            std::fprintf(stderr, "\n");
+        std::fprintf(stderr, "hollowave-render: %s\n", error.c_str());
+        return status;
+    }
+
+    std::printf("rendered %s: %.2f s\n", options.outputPath.c_str(), summary.seconds);
+    std::printf("  peak input     %7.2f dB\n", summary.peakInputDb);
+    std::printf("  peak output    %7.2f dB\n", summary.peakOutputDb);
+    std::printf("  peak detector  %7.2f dB\n", summary.peakDetectorDb);
+    std::printf("  reduction      %7.2f dB peak, %.2f dB average\n", summary.peakReductionDb, summary.averageReductionDb);
+    std::printf("  reducing       %6.1f %% of the time (0.1 dB or more)\n", summary.reducingShare * 100.0);
+    return kRenderOk;
+}
