@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs session.lua in Ardour's headless Lua tool on a copy of the bundle and compares the
-# exported audio with the plug-in run directly on the same material and settings.
-#   session.sh BUNDLE FIXTURE SCRIPT_DIR
+# exported audio with hollowave-render's, which runs the plug-in directly on the same material
+# and settings.
+#   session.sh BUNDLE FIXTURE RENDER SCRIPT_DIR
 set -euo pipefail
-bundle=$1 fixture=$2 here=$3
+bundle=$1 fixture=$2 render=$3 here=$4
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
   echo "Ardour is not installed (scripts/install-deps --hosts)"
@@ -43,5 +44,7 @@ done
 exported=$(find "$work/export" -name '*.wav' | head -n 1)
 [[ -n "$exported" ]] || { echo "no exported file"; exit 1; }
 
-"$fixture" render "$work/main-warm.wav" "$work/key-warm.wav" "$work/reference.wav" 1024 "${settings[@]}"
+sets=()
+for setting in "${settings[@]}"; do sets+=(--set "$setting"); done
+"$render" "$work/main-warm.wav" --sidechain "$work/key-warm.wav" -o "$work/reference.wav" --block 1024 "${sets[@]}"
 "$fixture" compare "$exported" "$work/reference.wav" 1e-6 $warmup
