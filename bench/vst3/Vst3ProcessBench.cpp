@@ -5,8 +5,8 @@
 // block, measured in the same run; the goal is at most 5 %.
 #include "DemoSignals.hpp"
 #include "PluginInstance.hpp"
-#include "Vst3Abi.hpp"
-#include "Vst3FixedChanges.hpp"
+#include "Vst3HostObjects.hpp"
+#include "Vst3LinkedProcessor.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -17,9 +17,6 @@
 
 using namespace DISTRHO::vst3;
 using vst3host::FixedChanges;
-
-extern "C" IPluginFactory* GetPluginFactory();
-extern "C" bool ModuleEntry(void*);
 
 namespace {
 
@@ -65,18 +62,9 @@ void pluginBlockAlone(benchmark::State& state)
 
 void vst3Process(benchmark::State& state, bool automation)
 {
-    static const bool entered = ModuleEntry(nullptr);
-    (void)entered;
-    IPluginFactory* factory = GetPluginFactory();
-    PClassInfo info{};
-    factory->getClassInfo(0, &info);
-    void* object = nullptr;
-    factory->createInstance(info.cid, kIidComponent.bytes, &object);
-    factory->release();
-    auto* component = static_cast<IComponent*>(object);
-    component->initialize(nullptr);
-    component->queryInterface(kIidAudioProcessor.bytes, &object);
-    auto* processor = static_cast<IAudioProcessor*>(object);
+    vst3host::LinkedProcessor plugin;
+    IComponent* component = plugin.component;
+    IAudioProcessor* processor = plugin.processor;
     ProcessSetup setup{kRealtimeMode, kSample32, kBlock, kRate};
     processor->setupProcessing(&setup);
     component->activateBus(kAudio, kInput, 1, 1);
@@ -84,27 +72,17 @@ void vst3Process(benchmark::State& state, bool automation)
     processor->setProcessing(1);
 
     std::vector<float> out[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    float* inputPointers[4] = {};
-    float* outputPointers[2] = {out[0].data(), out[1].data()};
-    AudioBusBuffers inputs[2] = {{2, 0, {&inputPointers[0]}}, {2, 0, {&inputPointers[2]}}};
-    AudioBusBuffers outputs[1] = {{2, 0, {&outputPointers[0]}}};
+    float* pointers[6] = {nullptr, nullptr, nullptr, nullptr, out[0].data(), out[1].data()};
+    AudioBusBuffers inputs[2], outputs[1];
     FixedChanges inChanges, outChanges;
-    ProcessData data{};
-    data.processMode = kRealtimeMode;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = kBlock;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs;
-    data.outputs = outputs;
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
+    ProcessData data;
+    vst3host::wireProcessData(data, inputs, outputs, pointers, kBlock, &inChanges, &outChanges);
 
     size_t position = 0;
     double value = 0.0;
     for (auto _ : state) {
         for (int c = 0; c < 4; ++c)
-            inputPointers[c] = const_cast<float*>(material().channels[c].data() + position);
+            pointers[c] = const_cast<float*>(material().channels[c].data() + position);
         inChanges.clear();
         if (automation) {
             // The threshold creeps, one point at the block's start, as a host's ramp would send.
@@ -121,9 +99,6 @@ void vst3Process(benchmark::State& state, bool automation)
     state.SetItemsProcessed(state.iterations() * kBlock);
     processor->setProcessing(0);
     component->setActive(0);
-    processor->release();
-    component->terminate();
-    component->release();
 }
 
 // Keeps each case's time per iteration for the summary.

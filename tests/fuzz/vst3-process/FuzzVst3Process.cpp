@@ -3,8 +3,8 @@
 // parameter queues with any identifier, offset and value (NaN and infinities included), and
 // samples of any bit pattern. Nothing may crash or touch memory it does not own, and every
 // output sample the host supplied must come back finite.
-#include "Vst3Abi.hpp"
-#include "Vst3FixedChanges.hpp"
+#include "Vst3HostObjects.hpp"
+#include "Vst3LinkedProcessor.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -15,9 +15,7 @@
 
 using namespace DISTRHO::vst3;
 using vst3host::FixedChanges;
-
-extern "C" IPluginFactory* GetPluginFactory();
-extern "C" bool ModuleEntry(void*);
+using vst3host::LinkedProcessor;
 
 namespace {
 
@@ -43,45 +41,12 @@ private:
     size_t fPosition = 0;
 };
 
-struct Plugin {
-    IComponent* component = nullptr;
-    IAudioProcessor* processor = nullptr;
-
-    Plugin()
-    {
-        static const bool entered = ModuleEntry(nullptr);
-        (void)entered;
-        IPluginFactory* factory = GetPluginFactory();
-        PClassInfo info{};
-        factory->getClassInfo(0, &info);
-        void* object = nullptr;
-        if (factory->createInstance(info.cid, kIidComponent.bytes, &object) == kResultOk) {
-            component = static_cast<IComponent*>(object);
-            component->initialize(nullptr);
-            component->queryInterface(kIidAudioProcessor.bytes, &object);
-            processor = static_cast<IAudioProcessor*>(object);
-        }
-        factory->release();
-    }
-    ~Plugin()
-    {
-        if (processor != nullptr)
-            processor->release();
-        if (component != nullptr) {
-            component->terminate();
-            component->release();
-        }
-    }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Input in(data, size);
-    Plugin plugin;
-    if (plugin.processor == nullptr)
-        std::abort();
+    LinkedProcessor plugin;
 
     ProcessSetup setup{kRealtimeMode, kSample32, int32_t(in.value<uint16_t>() % 4097) - 1,
                        8000.0 + double(in.value<uint16_t>()) * 4.0};
@@ -104,11 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 channels[c][i] = in.value<float>();
             pointers[c] = (nulls >> c) & 1 ? nullptr : channels[c].data();
         }
-        AudioBusBuffers inputs[2] = {{2, 0, {&pointers[0]}}, {2, 0, {&pointers[2]}}};
-        AudioBusBuffers outputs[1] = {{2, 0, {&pointers[4]}}};
         const uint8_t shape = in.byte();
-        inputs[1].numChannels = int32_t(shape & 3) - 1;
-        outputs[0].numChannels = int32_t((shape >> 2) & 3);
 
         inChanges.clear();
         const int32_t queues = in.byte() % 6;
@@ -124,16 +85,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inChanges.fCountOverride = (shape & 0x80) != 0 ? -3 : 0;
         outChanges.clear();
 
-        ProcessData process{};
-        process.processMode = kRealtimeMode;
+        ProcessData process;
+        AudioBusBuffers inputs[2], outputs[1];
+        vst3host::wireProcessData(process, inputs, outputs, pointers, frames, &inChanges, &outChanges);
+        inputs[1].numChannels = int32_t(shape & 3) - 1;
+        outputs[0].numChannels = int32_t((shape >> 2) & 3);
         process.symbolicSampleSize = (shape & 0x40) != 0 ? kSample64 : kSample32;
-        process.numSamples = frames;
         process.numInputs = (shape & 0x20) != 0 ? 1 : 2;
         process.numOutputs = (shape & 0x10) != 0 ? 0 : 1;
-        process.inputs = (nulls & 0x40) != 0 ? nullptr : inputs;
-        process.outputs = (nulls & 0x80) != 0 ? nullptr : outputs;
-        process.inputParameterChanges = &inChanges;
-        process.outputParameterChanges = (shape & 0x08) != 0 ? nullptr : &outChanges;
+        if ((nulls & 0x40) != 0)
+            process.inputs = nullptr;
+        if ((nulls & 0x80) != 0)
+            process.outputs = nullptr;
+        if ((shape & 0x08) != 0)
+            process.outputParameterChanges = nullptr;
         const bool outputsSupplied = process.outputs != nullptr && process.numOutputs > 0 &&
                                      process.symbolicSampleSize == kSample32 && (buses & 2) != 0;
         plugin.processor->process(&process);

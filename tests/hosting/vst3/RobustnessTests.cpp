@@ -146,7 +146,7 @@ TEST(Vst3Robustness, HostileProcessData)
         {"no input array", [](AudioBlock& b) { b.data.inputs = nullptr; }},
         {"no output array", [](AudioBlock& b) { b.data.outputs = nullptr; }},
         {"null channel list", [](AudioBlock& b) { b.inputs[0].channelBuffers32 = nullptr; b.outputs[0].channelBuffers32 = nullptr; }},
-        {"null channels", [](AudioBlock& b) { b.inputPointers[1] = nullptr; b.outputPointers[0] = nullptr; }},
+        {"null channels", [](AudioBlock& b) { b.pointers[1] = nullptr; b.pointers[4] = nullptr; }},
         {"negative bus counts", [](AudioBlock& b) { b.data.numInputs = -3; b.data.numOutputs = -1; }},
         {"negative channel counts", [](AudioBlock& b) { b.inputs[1].numChannels = -2; b.outputs[0].numChannels = -1; }},
         {"negative samples", [](AudioBlock& b) { b.data.numSamples = -64; }},

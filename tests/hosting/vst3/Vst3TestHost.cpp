@@ -264,23 +264,9 @@ AudioBlock::AudioBlock(int32_t frameCount) : frames(frameCount)
 
 void AudioBlock::wire()
 {
-    for (int c = 0; c < 4; ++c)
-        inputPointers[c] = channels[c].data();
-    for (int c = 0; c < 2; ++c)
-        outputPointers[c] = channels[4 + c].data();
-    inputs[0] = AudioBusBuffers{2, 0, {&inputPointers[0]}};
-    inputs[1] = AudioBusBuffers{2, 0, {&inputPointers[2]}};
-    outputs[0] = AudioBusBuffers{2, 0, {&outputPointers[0]}};
-    data = ProcessData{};
-    data.processMode = kRealtimeMode;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs;
-    data.outputs = outputs;
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
+    for (int c = 0; c < 6; ++c)
+        pointers[c] = channels[c].data();
+    wireProcessData(data, inputs, outputs, pointers, frames, &inChanges, &outChanges);
 }
 
 std::vector<uint8_t> savedState(IComponent* component)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Vst3Abi.hpp"
+#include "Vst3HostObjects.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -16,29 +17,6 @@
 namespace vst3host {
 
 using namespace DISTRHO::vst3;
-
-// Host objects live as long as the test that made them; their reference counts are not used.
-template <class Interface>
-class HostObject : public Interface {
-public:
-    tresult queryInterface(const uint8_t* iid, void** obj) override
-    {
-        if (sameUid(iid, kIidFUnknown) || sameUid(iid, fIid)) {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-
-protected:
-    explicit HostObject(const Uid& iid) : fIid(iid) {}
-
-private:
-    Uid fIid;
-};
 
 class Module {
 public:
@@ -173,8 +151,8 @@ struct AudioBlock {
 
     int32_t frames;
     std::vector<float> channels[6];
-    float* inputPointers[4];
-    float* outputPointers[2];
+    // Main in (0, 1), sidechain in (2, 3), output (4, 5).
+    float* pointers[6];
     AudioBusBuffers inputs[2];
     AudioBusBuffers outputs[1];
     ParamChanges inChanges;

@@ -1,27 +1,43 @@
-// Parameter change lists of fixed capacity, as a real-time host keeps them: nothing is
-// allocated once they exist, and a full list or queue refuses further entries. Used where the
-// host side must not allocate or fail (the benchmark, the fuzz target).
+// Host-side objects shared by the test host, the benchmark and the fuzz target: the base of
+// every host object, parameter change lists of fixed capacity as a real-time host keeps them
+// (nothing allocated once they exist; a full list or queue refuses further entries), and the
+// ProcessData wiring of one stereo main, stereo sidechain and stereo output block.
 #pragma once
 
 #include "Vst3Abi.hpp"
-
-#include <cstring>
 
 namespace vst3host {
 
 using namespace DISTRHO::vst3;
 
-class FixedQueue final : public IParamValueQueue {
+// Host objects live as long as whoever made them; their reference counts are not used.
+template <class Interface>
+class HostObject : public Interface {
 public:
-    static constexpr int32_t kCapacity = 16;
-
-    tresult queryInterface(const uint8_t*, void** obj) override
+    tresult queryInterface(const uint8_t* iid, void** obj) override
     {
+        if (sameUid(iid, kIidFUnknown) || sameUid(iid, fIid)) {
+            *obj = this;
+            return kResultOk;
+        }
         *obj = nullptr;
         return kNoInterface;
     }
     uint32_t addRef() override { return 1; }
     uint32_t release() override { return 1; }
+
+protected:
+    explicit HostObject(const Uid& iid) : fIid(iid) {}
+
+private:
+    Uid fIid;
+};
+
+class FixedQueue final : public HostObject<IParamValueQueue> {
+public:
+    static constexpr int32_t kCapacity = 16;
+
+    FixedQueue() : HostObject(kIidParamValueQueue) {}
     ParamID getParameterId() override { return fId; }
     int32_t getPointCount() override { return fCountOverride != 0 ? fCountOverride : fCount; }
     tresult getPoint(int32_t index, int32_t* sampleOffset, ParamValue* value) override
@@ -50,17 +66,11 @@ public:
     double fValues[kCapacity] = {};
 };
 
-class FixedChanges final : public IParameterChanges {
+class FixedChanges final : public HostObject<IParameterChanges> {
 public:
     static constexpr int32_t kCapacity = 32;
 
-    tresult queryInterface(const uint8_t*, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
+    FixedChanges() : HostObject(kIidParameterChanges) {}
     int32_t getParameterCount() override { return fCountOverride != 0 ? fCountOverride : fCount; }
     IParamValueQueue* getParameterData(int32_t index) override
     {
@@ -76,8 +86,10 @@ public:
         }
         if (fCount == kCapacity)
             return nullptr;
-        fQueues[fCount] = FixedQueue{};
-        fQueues[fCount].fId = *id;
+        FixedQueue& queue = fQueues[fCount];
+        queue.fId = *id;
+        queue.fCount = 0;
+        queue.fCountOverride = 0;
         *index = fCount;
         return &fQueues[fCount++];
     }
@@ -91,5 +103,24 @@ public:
     int32_t fCountOverride = 0;
     FixedQueue fQueues[kCapacity];
 };
+
+// A 32-bit block over host buffers: main in (pointers 0, 1), sidechain in (2, 3), output (4, 5).
+inline void wireProcessData(ProcessData& data, AudioBusBuffers (&inputs)[2], AudioBusBuffers (&outputs)[1],
+                            float** pointers, int32_t frames, IParameterChanges* in, IParameterChanges* out)
+{
+    inputs[0] = AudioBusBuffers{2, 0, {&pointers[0]}};
+    inputs[1] = AudioBusBuffers{2, 0, {&pointers[2]}};
+    outputs[0] = AudioBusBuffers{2, 0, {&pointers[4]}};
+    data = ProcessData{};
+    data.processMode = kRealtimeMode;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numInputs = 2;
+    data.numOutputs = 1;
+    data.inputs = inputs;
+    data.outputs = outputs;
+    data.inputParameterChanges = in;
+    data.outputParameterChanges = out;
+}
 
 } // namespace vst3host
