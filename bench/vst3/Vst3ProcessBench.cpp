@@ -78,17 +78,22 @@ void vst3Process(benchmark::State& state, bool automation)
     ProcessData data;
     vst3host::wireProcessData(data, inputs, outputs, pointers, kBlock, &inChanges, &outChanges);
 
+    // The host's own work stays out of the loop: its queue is built once, and only the value of
+    // its one point (the threshold creeping, as a host's ramp would send it) changes per block.
+    vst3host::FixedQueue* automationQueue = nullptr;
+    if (automation) {
+        const ParamID threshold = 3 + 2;
+        int32_t index = 0;
+        automationQueue = static_cast<vst3host::FixedQueue*>(inChanges.addParameterData(&threshold, &index));
+        automationQueue->addPoint(0, 0.0, &index);
+    }
     size_t position = 0;
     double value = 0.0;
     for (auto _ : state) {
         for (int c = 0; c < 4; ++c)
             pointers[c] = const_cast<float*>(material().channels[c].data() + position);
-        inChanges.clear();
-        if (automation) {
-            // The threshold creeps, one point at the block's start, as a host's ramp would send.
-            const ParamID threshold = 3 + 2;
-            int32_t index = 0;
-            inChanges.addParameterData(&threshold, &index)->addPoint(0, value, &index);
+        if (automationQueue != nullptr) {
+            automationQueue->fValues[0] = value;
             value = value < 0.99 ? value + 0.001 : 0.0;
         }
         outChanges.clear();
@@ -108,11 +113,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && fTimes.count(run.run_name.function_name) == 0)
-                fTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            const std::string name = run.run_name.function_name + run.run_name.args;
+            if (run.run_type == Run::RT_Iteration && fTimes.count(name) == 0)
+                fTimes[name] = run.GetAdjustedCPUTime();
             // With repetitions, the median stands for the case.
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                fTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                fTimes[name] = run.GetAdjustedCPUTime();
         }
     }
     std::map<std::string, double> fTimes;

@@ -14,6 +14,7 @@
 
 #include <string>
 #include <vector>
+#include <vector>
 
 namespace DISTRHO::vst3 {
 
@@ -48,6 +49,8 @@ public:
     uint32_t pluginParameterCount() const noexcept { return fCount - kFirstPluginParameter; }
     const Parameter& parameter(uint32_t index) const { return fDescription.parameters[index]; }
     bool isOutput(uint32_t index) const noexcept;
+    // The plug-in's output parameters (its meters), which every block looks at.
+    const std::vector<uint32_t>& outputIndices() const noexcept { return fOutputIndices; }
 
     ParameterCache& cache() noexcept { return fCache; }
     float cached(ParamID id) const noexcept { return fCache.value(id); }
@@ -73,6 +76,7 @@ private:
     const PluginDescription& fDescription;
     const uint32_t fCount;
     ParameterCache fCache;
+    std::vector<uint32_t> fOutputIndices;
 };
 
 } // namespace DISTRHO::vst3

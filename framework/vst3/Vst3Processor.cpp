@@ -467,17 +467,20 @@ void Processor::reportToHost(IParameterChanges* changes) noexcept
         for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
             if (cache.takeReportMark(id))
                 send(id, parameters.toNormalized(id, cache.value(id)));
+    for (uint32_t index : parameters.outputIndices()) {
+        const ParamID id = kFirstPluginParameter + index;
+        const float value = fPlugin->getParameterValue(index);
+        if (std::fabs(value - cache.value(id)) >= FLT_EPSILON) {
+            cache.setValueChanged(id, value);
+            send(id, parameters.toNormalized(id, value));
+        }
+    }
+    if (!marks)
+        return;
     for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {
         const ParamID id = kFirstPluginParameter + index;
-        if (parameters.isOutput(index)) {
-            const float value = fPlugin->getParameterValue(index);
-            if (std::fabs(value - cache.value(id)) >= FLT_EPSILON) {
-                cache.setValueChanged(id, value);
-                send(id, parameters.toNormalized(id, value));
-            }
-        } else if (marks && cache.takeReportMark(id)) {
+        if (!parameters.isOutput(index) && cache.takeReportMark(id))
             send(id, parameters.toNormalized(id, fPlugin->getParameterValue(index)));
-        }
     }
 }
 
