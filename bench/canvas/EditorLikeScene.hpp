@@ -83,7 +83,14 @@ inline void drawEditorLikeScene(ScenePainter& p, float width, float height, floa
     p.text(1025, 50, 23, ScenePainter::kRight, accent, "Hollowave");
     p.text(1025, 78, 10, ScenePainter::kRight, muted, "0.1.1 / BETA");
 
-    const float rules[2] = {111, 706};
+    const auto drawRule = [&](float y) {
+        p.beginPath();
+        p.moveTo(45, y);
+        p.lineTo(1035, y);
+        p.strokeColor(rule);
+        p.strokeWidth(1);
+        p.stroke();
+    };
     struct Button {
         float x, y, w;
         bool lit;
@@ -93,12 +100,7 @@ inline void drawEditorLikeScene(ScenePainter& p, float width, float height, floa
                    {280, 180, 170, false, "DETECTOR: COMPLETO"},
                    {465, 180, 170, true, "DETECTOR VINCULADO"},
                    {650, 180, 180, true, "ZONA SELECTIVA"}, {845, 180, 190, false, "ESCUCHA: NORMAL"}};
-    p.beginPath();
-    p.moveTo(45, rules[0]);
-    p.lineTo(1035, rules[0]);
-    p.strokeColor(rule);
-    p.strokeWidth(1);
-    p.stroke();
+    drawRule(111);
     for (const Button& bt : buttons) {
         p.beginPath();
         p.roundedRect(bt.x, bt.y, bt.w, 32, 6);
@@ -175,12 +177,7 @@ inline void drawEditorLikeScene(ScenePainter& p, float width, float height, floa
         p.fillColor(accent);
         p.fill();
     }
-    p.beginPath();
-    p.moveTo(45, rules[1]);
-    p.lineTo(1035, rules[1]);
-    p.strokeColor(rule);
-    p.strokeWidth(1);
-    p.stroke();
+    drawRule(706);
     p.text(45, 731, 10, ScenePainter::kLeft, muted,
            "Inserta en la pista que cede espacio y envia la pista protagonista al sidechain.");
     p.restore();

@@ -6,6 +6,7 @@
 // the same run.
 #include "DemoSignals.hpp"
 #include "DuckingEngine.hpp"
+#include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
 #include "SvfSection.hpp"
 
@@ -22,8 +23,10 @@ namespace {
 constexpr double kRate = 48000.0;
 constexpr size_t kMaterialFrames = 48000 * 4;
 
-enum Situation { kSilent, kBelowThreshold, kKickDriving };
-const char* const kSituationNames[] = {"silent", "below", "kick"};
+// The kick drives the reduction in the default program (zone cut) and in the full-band
+// program 3, where the full-band gain needs its power of ten on every sample.
+enum Situation { kSilent, kBelowThreshold, kKickDriving, kKickFullBand };
+const char* const kSituationNames[] = {"silent", "below", "kick", "kick, full band"};
 
 struct Material {
     std::vector<float> mainL, mainR, keyL, keyR;
@@ -36,7 +39,7 @@ struct Material {
         if (situation == kBelowThreshold) { // about -50 dB against the -28 dB threshold
             keyL = hollowave::signals::noise(0.003, kMaterialFrames, 1);
             keyR = hollowave::signals::noise(0.003, kMaterialFrames, 2);
-        } else if (situation == kKickDriving) {
+        } else if (situation == kKickDriving || situation == kKickFullBand) {
             keyL = keyR = hollowave::signals::kickPattern(kRate, kMaterialFrames, 120.0);
         }
     }
@@ -44,7 +47,8 @@ struct Material {
 
 const Material& material(Situation situation)
 {
-    static const Material materials[] = {Material(kSilent), Material(kBelowThreshold), Material(kKickDriving)};
+    static const Material materials[] = {Material(kSilent), Material(kBelowThreshold), Material(kKickDriving),
+                                         Material(kKickFullBand)};
     return materials[situation];
 }
 
@@ -64,6 +68,9 @@ void engineBlocks(benchmark::State& state)
     std::vector<float> outL(block), outR(block);
     float* outputs[2] = {outL.data(), outR.data()};
     hollowave::DuckingEngine engine;
+    if (situation == kKickFullBand)
+        for (uint32_t i = 0; i < hollowave::kControlCount; ++i)
+            engine.controls[i] = DISTRHO::kFactoryPrograms[3][i];
     engine.reset(kRate);
     size_t position = 0;
     for (auto _ : state) {
@@ -86,6 +93,8 @@ void pluginBlocks(benchmark::State& state)
     float* outputs[2] = {outL.data(), outR.data()};
     DISTRHO::setNextInstanceAudioSetup(block, kRate);
     DISTRHO::PluginInstance instance;
+    if (situation == kKickFullBand)
+        instance.loadProgram(3);
     instance.activate();
     size_t position = 0;
     for (auto _ : state) {
@@ -133,7 +142,7 @@ void floorKernel(benchmark::State& state)
 
 void cases(benchmark::internal::Benchmark* b)
 {
-    for (int situation : {kSilent, kBelowThreshold, kKickDriving})
+    for (int situation : {kSilent, kBelowThreshold, kKickDriving, kKickFullBand})
         for (int block : {64, 512})
             b->Args({situation, block});
 }
@@ -163,9 +172,9 @@ public:
             const std::string suffix = "/" + std::to_string(block);
             const double floorNs = fNsPerFrame["floorKernel/2" + suffix];
             std::printf("  block %3d: floor %.2f ns/frame\n", block, floorNs);
-            for (int situation : {kSilent, kBelowThreshold, kKickDriving}) {
+            for (int situation : {kSilent, kBelowThreshold, kKickDriving, kKickFullBand}) {
                 const std::string args = "/" + std::to_string(situation) + suffix;
-                std::printf("    %-6s engine %.2f ns (%.2fx)   plug-in block %.2f ns (%.2fx)\n",
+                std::printf("    %-15s engine %.2f ns (%.2fx)   plug-in block %.2f ns (%.2fx)\n",
                             kSituationNames[situation], fNsPerFrame["engineBlocks" + args],
                             fNsPerFrame["engineBlocks" + args] / floorNs, fNsPerFrame["pluginBlocks" + args],
                             fNsPerFrame["pluginBlocks" + args] / floorNs);

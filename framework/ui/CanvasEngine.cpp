@@ -69,7 +69,7 @@ float averageScale(const float t[6]) noexcept
 // Chords per radian that keep a circle of this radius (device pixels) within the tolerance.
 int arcSegments(float radius, float sweep) noexcept
 {
-    if (radius <= kTolerance)
+    if (!(radius > kTolerance) || !std::isfinite(radius) || !std::isfinite(sweep))
         return 1;
     const float step = 2.0f * std::acos(1.0f - kTolerance / radius);
     const float n = std::ceil(std::fabs(sweep) / step);
@@ -79,6 +79,19 @@ int arcSegments(float radius, float sweep) noexcept
 float clampf(float v, float lo, float hi) noexcept
 {
     return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The raster works in the bounding box of the points a shape is made of.
+void beginShapeAround(CoverageRaster& raster, const std::vector<PathPoint>& points) noexcept
+{
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : points) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    raster.beginShape(minX, minY, maxX, maxY);
 }
 
 NanoVG::Paint gradientPaint(const Color& icol, const Color& ocol) noexcept
@@ -324,7 +337,8 @@ void CanvasEngine::bezierTo(float c1x, float c1y, float c2x, float c2y, float x,
     const float ddx = std::max(std::fabs(p0.x - 2 * p1x + p2x), std::fabs(p1x - 2 * p2x + p3x));
     const float ddy = std::max(std::fabs(p0.y - 2 * p1y + p2y), std::fabs(p1y - 2 * p2y + p3y));
     const float dd = std::sqrt(ddx * ddx + ddy * ddy);
-    const int n = int(clampf(std::ceil(std::sqrt(0.75f * dd / kTolerance)), 1.0f, 1024.0f));
+    const float segments = std::ceil(std::sqrt(0.75f * dd / kTolerance));
+    const int n = std::isfinite(segments) ? int(clampf(segments, 1.0f, 1024.0f)) : 1;
     for (int i = 1; i <= n; ++i) {
         const float u = float(i) / float(n);
         const float v = 1.0f - u;
@@ -366,7 +380,7 @@ void CanvasEngine::arcTo(float x1, float y1, float x2, float y2, float radius)
     }
     float cx, cy, a0, a1;
     int dir;
-    if (d0x * d1y - d0y * d1x > 0.0f) { // cross(d1, d0) sign as NanoVG takes it
+    if (d1x * d0y - d0x * d1y > 0.0f) { // the corner turns clockwise on screen
         cx = x1 + d0x * d + d0y * radius;
         cy = y1 + d0y * d + -d0x * radius;
         a0 = std::atan2(d0x, -d0y);
@@ -535,14 +549,7 @@ void CanvasEngine::fill()
     if (fTarget == nullptr)
         return;
     const CanvasState& s = state();
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fPoints) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fPoints);
     for (const SubPath& sub : fSubPaths) {
         if (sub.count < 3)
             continue;
@@ -573,14 +580,7 @@ void CanvasEngine::stroke()
     fOutlineEnds.clear();
     for (const SubPath& sub : fSubPaths)
         strokeSubPath(sub, width * 0.5f, s);
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : fOutline) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    fRaster.beginShape(minX, minY, maxX, maxY);
+    beginShapeAround(fRaster, fOutline);
     uint32_t begin = 0;
     for (uint32_t end : fOutlineEnds) {
         for (uint32_t i = begin, j = end - 1; i < end; j = i++)
@@ -723,7 +723,7 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
         --n;
         closed = true;
     }
-    if (n < 2 || (closed && n < 3 && n < 2))
+    if (n < 2)
         return;
     fSideA.clear();
     fSideB.clear();
@@ -760,7 +760,10 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
     apply(s.xform, x, y, ax, ay);
     const float sx = std::sqrt(s.xform[0] * s.xform[0] + s.xform[1] * s.xform[1]);
     const float sy = std::sqrt(s.xform[2] * s.xform[2] + s.xform[3] * s.xform[3]);
-    if (sx <= 0.0f || sy <= 0.0f ||
+    // Text far outside any image, or glyphs larger than any screen, are not drawn.
+    const float kLimit = 1e6f, kLargestGlyph = 4096.0f;
+    if (!(std::fabs(ax) < kLimit && std::fabs(ay) < kLimit) || !(sx > 0.0f) || !(sy > 0.0f) ||
+        !(s.fontSize * std::max(sx, sy) < kLargestGlyph) ||
         !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
         return x;

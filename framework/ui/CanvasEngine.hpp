@@ -85,10 +85,6 @@ public:
     float drawText(float x, float y, const char* string, const char* end);
     float measureText(float x, float y, const char* string, const char* end, float bounds[4]);
 
-    // The path as it stands, in device pixels (tests look at what a call built).
-    const std::vector<PathPoint>& pathPoints() const noexcept { return fPoints; }
-    const std::vector<SubPath>& subPaths() const noexcept { return fSubPaths; }
-
 private:
     static constexpr int kMaxStates = 32;
 

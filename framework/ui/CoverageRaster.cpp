@@ -100,6 +100,8 @@ void CoverageRaster::addLine(float x0, float y0, float x1, float y1, float direc
         else if (midX <= w)
             addClippedLine(std::min(std::max(ax, 0.0f), w), ay, std::min(std::max(ex, 0.0f), w),
                            ey, direction);
+        else
+            fMaxX = std::max(fMaxX, int(fWidth)); // what its partner opened runs to the border
         ax = ex;
         ay = ey;
     }
@@ -122,8 +124,8 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
     if (y1 <= 0.0f || y0 >= height)
         return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const int rowStart = std::max(0, int(std::floor(y0)));
-    const int rowEnd = std::min(int(fHeight), int(std::ceil(y1)));
+    const int rowStart = y0 <= 0.0f ? 0 : int(std::floor(y0));
+    const int rowEnd = y1 >= height ? int(fHeight) : int(std::ceil(y1));
     touchRows(rowStart, rowEnd - 1, int(std::floor(std::min(x0, x1))),
               int(std::ceil(std::max(x0, x1))));
     for (int row = rowStart; row < rowEnd; ++row) {

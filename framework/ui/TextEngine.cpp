@@ -92,6 +92,27 @@ struct TextEngine::Impl {
         return out;
     }
 
+    // Calls visit(glyph, pen) for each glyph of the text, pen being its origin in font units
+    // from the start (kerning included); gives the whole advance in font units.
+    template <typename Visit>
+    static int walk(Font& f, const char* string, const char* end, Visit visit)
+    {
+        int units = 0;
+        int previousGlyph = 0;
+        uint32_t previous = 0;
+        for (const char* s = string; s < end;) {
+            const uint32_t cp = nextCodepoint(s, end);
+            const Shaped shaped = shape(f, cp);
+            if (previousGlyph != 0)
+                units += kern(f, previous, previousGlyph, cp, shaped.glyph);
+            visit(shaped.glyph, units);
+            units += shaped.advance;
+            previous = cp;
+            previousGlyph = shaped.glyph;
+        }
+        return units;
+    }
+
     static int kern(Font& f, uint32_t previous, int previousGlyph, uint32_t cp, int glyph) noexcept
     {
         if (previous < uint32_t(kAscii) && cp < uint32_t(kAscii)) {
@@ -250,18 +271,7 @@ bool TextEngine::layout(int font, float anchorX, float anchorY, float sizeX, flo
     const float unitsHigh = float(f.ascent - f.descent);
     out.scaleX = sizeX / unitsHigh;
     out.scaleY = sizeY / unitsHigh;
-    int previousGlyph = 0;
-    uint32_t previous = 0;
-    int units = 0;
-    for (const char* s = string; s < end;) {
-        const uint32_t cp = nextCodepoint(s, end);
-        const Impl::Shaped shaped = Impl::shape(f, cp);
-        if (previousGlyph != 0)
-            units += Impl::kern(f, previous, previousGlyph, cp, shaped.glyph);
-        units += shaped.advance;
-        previous = cp;
-        previousGlyph = shaped.glyph;
-    }
+    const int units = Impl::walk(f, string, end, [](int, int) {});
     const float pen = float(units) * out.scaleX;
     advance = pen;
     float x = anchorX;
@@ -292,15 +302,8 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
         end = string + std::strlen(string);
     Impl::Font& f = fImpl->fonts[font];
     const int baseline = int(std::floor(layout.baselineY + 0.5f));
-    int units = 0;
-    int previousGlyph = 0;
-    uint32_t previous = 0;
-    for (const char* s = string; s < end;) {
-        const uint32_t cp = nextCodepoint(s, end);
-        const Impl::Shaped shaped = Impl::shape(f, cp);
-        const int g = shaped.glyph;
-        if (previousGlyph != 0)
-            units += Impl::kern(f, previous, previousGlyph, cp, g);
+    Impl& impl = *fImpl;
+    Impl::walk(f, string, end, [&](int g, int units) {
         const float pen = layout.originX + float(units) * layout.scaleX;
         const float whole = std::floor(pen);
         int phase = int((pen - whole) * float(kSubpixelSteps) + 0.5f);
@@ -309,15 +312,12 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
             phase = 0;
             ++px;
         }
-        const Impl::Glyph* glyph = fImpl->glyph(font, g, layout.scaleX, layout.scaleY, phase);
+        const Impl::Glyph* glyph = impl.glyph(font, g, layout.scaleX, layout.scaleY, phase);
         if (glyph != nullptr && glyph->width > 0 && glyph->height > 0)
             CoverageRaster::compositeMask(image, px + glyph->x0, baseline + glyph->y0,
-                                          fImpl->pool.data() + glyph->offset, glyph->width,
+                                          impl.pool.data() + glyph->offset, glyph->width,
                                           glyph->height, glyph->width, paint);
-        units += shaped.advance;
-        previous = cp;
-        previousGlyph = g;
-    }
+    });
 }
 
 } // namespace DGL

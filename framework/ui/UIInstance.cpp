@@ -102,7 +102,9 @@ void UIInstance::constrainSize(uint& width, uint& height) const noexcept
 {
     const uint minWidth = getMinimumWidth();
     const uint minHeight = getMinimumHeight();
-    if (isAspectRatioKept() && minWidth != 0 && minHeight != 0 && width != 0 && height != 0) {
+    width = width < 1 ? 1 : width;
+    height = height < 1 ? 1 : height;
+    if (isAspectRatioKept() && minWidth != 0 && minHeight != 0) {
         const double ratio = double(minWidth) / double(minHeight);
         const double proposed = double(width) / double(height);
         if (proposed < ratio)

@@ -1,6 +1,6 @@
 // One editor as the framework drives it: created through createUI() (or a given factory) for a
-// UIHost, then fed values and input events, resized within its constraints and drawn into its
-// own image. Windows, format wrappers, the snapshot tool and the tests hold a UIInstance and
+// UIHost, then fed values and input events, resized (constrainSize fits a proposal to the
+// editor's constraints) and drawn into its own image. Windows, format wrappers, the snapshot tool and the tests hold a UIInstance and
 // never call the editor's hooks themselves.
 //
 // Everything here runs on the editor's thread (the host's user-interface thread), one call at a
@@ -60,9 +60,9 @@ public:
     uint getMinimumHeight() const noexcept;
     bool isAspectRatioKept() const noexcept;
 
-    // Fits a proposed size to the constraints: with the aspect ratio kept, a proposal taller
-    // than the minimum's ratio gets height round(width / ratio), a wider one width
-    // round(ratio * height); then both are raised to at least the minimum.
+    // Fits a proposed size to the constraints: a zero side counts as 1; with the aspect ratio
+    // kept, a proposal taller than the minimum's ratio gets height round(width / ratio), a
+    // wider one width round(ratio * height); then both are raised to at least the minimum.
     void constrainSize(uint& width, uint& height) const noexcept;
 
     // Host- or window-driven resize to exactly this size (at least 1 x 1); the editor hears of
@@ -88,7 +88,8 @@ public:
 
     // Whether the editor asked for a frame since the last render.
     bool needsRepaint() const noexcept { return fNeedsRepaint; }
-    // Draws one frame at the current size into the instance's image and returns it.
+    // Draws one frame at the current size into the instance's image, which starts each frame
+    // opaque black, and returns it.
     const DGL::RasterImage& render();
     const DGL::RasterImage& image() const noexcept { return fImage; }
     // render() and write the image as PNG; false when the file cannot be written.

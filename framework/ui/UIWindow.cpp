@@ -4,7 +4,7 @@ namespace DISTRHO {
 
 UIWindow::~UIWindow() = default;
 
-#if !defined(__linux__)
+#if !defined(__linux__) && !defined(_WIN32)
 std::unique_ptr<UIWindow> UIWindow::create(UIInstance&, uintptr_t, const char*)
 {
     return nullptr;

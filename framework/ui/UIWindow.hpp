@@ -1,7 +1,7 @@
 // The platform window that shows a UIInstance: it blits the instance's image, turns the window
 // system's pointer input into widget events and reports size changes. On Linux it is an X11
-// window (shared-memory images where the server offers them); elsewhere create() gives null
-// until a window of that platform exists.
+// window (shared-memory images where the server offers them), on Windows a GDI window; on any
+// other system create() gives null.
 //
 // The window never runs a loop of its own: whoever owns it (a host's timer, a viewer's loop)
 // calls idle() regularly, which handles pending events and draws when the editor asked for it.

@@ -1,10 +1,13 @@
 #include "Vst3Controller.hpp"
 
 #include "Vst3Module.hpp"
-#include "Vst3Report.hpp"
+#include "Vst3Streams.hpp"
 #include "Vst3Strings.hpp"
 
+#include "DiagnosticsLog.hpp"
+#include "ParameterMapping.hpp"
 #include "PluginInstance.hpp"
+#include "SavedState.hpp"
 
 namespace DISTRHO::vst3 {
 
@@ -51,26 +54,18 @@ uint32_t Controller::release()
 
 bool Controller::checkInstance() const noexcept
 {
-    if (fPlugin != nullptr)
-        return true;
-    report("fPlugin != nullptr");
-    return false;
+    return HOLLOWAVE_CHECK(fPlugin != nullptr);
 }
 
 bool Controller::checkId(ParamID id) const noexcept
 {
-    if (id < fParameters->count())
-        return true;
-    report("rindex < fVst3ParameterCount");
-    return false;
+    return HOLLOWAVE_CHECK(id < fParameters->count());
 }
 
 tresult Controller::initialize(FUnknown* context)
 {
-    if (fPlugin != nullptr) {
-        report("fPlugin == nullptr");
+    if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
         return kNotInitialized;
-    }
     if (context != nullptr) {
         void* host = nullptr;
         if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
@@ -102,13 +97,46 @@ tresult Controller::terminate()
     return kResultOk;
 }
 
+namespace {
+
+// What the processor's state says becomes the controller's cached values; the editor learns of
+// each from its changed flag.
+class ControllerStateListener final : public StateReadListener {
+public:
+    ControllerStateListener(ParameterCache& cache, uint32_t& program) : fCache(cache), fProgram(program) {}
+    void programRead(uint32_t program) override
+    {
+        fProgram = program;
+        fCache.setValueChanged(kParameterProgram, float(program));
+    }
+    void parameterRead(uint32_t index, float value) override
+    {
+        fCache.setValueChanged(kFirstPluginParameter + index, value);
+    }
+
+private:
+    ParameterCache& fCache;
+    uint32_t& fProgram;
+};
+
+} // namespace
+
 tresult Controller::setComponentState(IBStream* state)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (state == nullptr)
+    if (!HOLLOWAVE_CHECK(state != nullptr))
         return kInvalidArgument;
-    return kNotImplemented;
+    try {
+        HostStreamReader reader(state);
+        ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
+        const StateReadResult result = readState(*fPlugin, reader, listener);
+        if (vst3StateReadSucceeded(result))
+            return kResultOk;
+        return result == StateReadResult::kStreamFailed ? reader.failure() : kInternalError;
+    } catch (...) {
+        return kOutOfMemory;
+    }
 }
 
 // The controller keeps nothing of its own: everything it shows comes from the processor's state.
@@ -145,14 +173,10 @@ tresult Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized
         return kNotInitialized;
     if (string == nullptr || !checkId(id))
         return kInvalidArgument;
-    try {
-        std::string text;
-        if (!fParameters->valueText(id, valueNormalized, text))
-            return kInvalidArgument;
-        copyUtf16(string, 128, text.c_str());
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    char text[128];
+    if (!fParameters->valueText(id, valueNormalized, text, sizeof(text)))
+        return kInvalidArgument;
+    copyUtf16(string, 128, text);
     return kResultOk;
 }
 
@@ -164,7 +188,7 @@ tresult Controller::getParamValueByString(ParamID id, char16* string, ParamValue
         return kInvalidArgument;
     try {
         double normalized = 0.0;
-        if (!fParameters->parseText(id, asciiFromUtf16(string, 127), normalized))
+        if (!fParameters->parseText(id, asciiFromUtf16(string), normalized))
             return kInvalidArgument;
         *valueNormalized = normalized;
     } catch (...) {
@@ -177,10 +201,8 @@ ParamValue Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormal
 {
     if (!checkInstance() || !checkId(id))
         return 0.0;
-    if (!(valueNormalized >= 0.0 && valueNormalized <= 1.0)) {
-        report("normalized >= 0.0 && normalized <= 1.0");
+    if (!HOLLOWAVE_CHECK(valueNormalized >= 0.0 && valueNormalized <= 1.0))
         return 0.0;
-    }
     return fParameters->toPlain(id, valueNormalized);
 }
 
@@ -202,38 +224,35 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (!(value >= 0.0 && value <= 1.0)) {
-        report("normalized >= 0.0 && normalized <= 1.0");
+    if (!HOLLOWAVE_CHECK(value >= 0.0 && value <= 1.0))
         return kInvalidArgument;
-    }
     if (!checkId(id))
         return kInvalidArgument;
     ParameterState& parameters = *fParameters;
+    ParameterCache& cache = parameters.cache();
     switch (id) {
     case kParameterBufferSize: {
         const double plain = parameters.toPlain(id, value);
-        parameters.setCached(id, float(plain));
+        cache.setValue(id, float(plain));
         fPlugin->setBufferSize(uint32_t(plain));
         return kResultOk;
     }
     case kParameterSampleRate: {
         const double plain = parameters.toPlain(id, value);
-        parameters.setCached(id, float(plain));
+        cache.setValueChanged(id, float(plain));
         fPlugin->setSampleRate(plain);
         return kResultOk;
     }
     case kParameterProgram: {
         fCurrentProgram = uint32_t(parameters.toPlain(id, value));
-        parameters.setCached(id, float(fCurrentProgram));
+        cache.setValueChanged(id, float(fCurrentProgram));
         if (fCurrentProgram < fPlugin->programCount())
             fPlugin->loadProgram(fCurrentProgram);
         for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index)
             if (!parameters.isOutput(index))
-                parameters.setCached(kFirstPluginParameter + index, fPlugin->getParameterValue(index));
-        if (fComponentHandler == nullptr) {
-            report("fComponentHandler != nullptr");
+                cache.setValue(kFirstPluginParameter + index, fPlugin->getParameterValue(index));
+        if (!HOLLOWAVE_CHECK(fComponentHandler != nullptr))
             return kNotInitialized;
-        }
         return fComponentHandler->restartComponent(kParamValuesChanged);
     }
     default:
@@ -278,10 +297,10 @@ tresult Controller::disconnect(IConnectionPoint*)
 
 tresult Controller::notify(IMessage* message)
 {
-    if (message == nullptr)
+    if (!HOLLOWAVE_CHECK(message != nullptr))
         return kInvalidArgument;
     const char* id = message->getMessageID();
-    report("ctrl2view_notify received unknown msg '%s'", id != nullptr ? id : "");
+    DiagnosticsLog::line("ctrl2view_notify received unknown msg '%s'", id != nullptr ? id : "");
     return kNotImplemented;
 }
 

@@ -29,6 +29,12 @@ constexpr Uid classId(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) noexce
     return u;
 }
 
+// The same bytes on every platform: 'DPF ' then 'clas' begin the processor's identifier.
+static_assert(classId(0x44504620, 0x636C6173, 0, 0).bytes[0] == 0x20 &&
+              classId(0x44504620, 0x636C6173, 0, 0).bytes[3] == 0x44 &&
+              classId(0x44504620, 0x636C6173, 0, 0).bytes[4] == 0x73 &&
+              classId(0x44504620, 0x636C6173, 0, 0).bytes[7] == 0x63);
+
 struct ModuleState {
     // Word 2 (the plug-in's unique identifier) is 0 until the module entry has read the probe.
     Uid processorClassId;

@@ -2,9 +2,11 @@
 
 #include "Vst3Strings.hpp"
 
+#include "NumberText.hpp"
+#include "ParameterMapping.hpp"
+
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 namespace DISTRHO::vst3 {
 
@@ -15,11 +17,9 @@ constexpr double kSampleRateScale = 384000.0;
 
 double clampUnit(double value) noexcept
 {
-    if (value <= 0.0)
+    if (!(value > 0.0))
         return 0.0;
-    if (value >= 1.0)
-        return 1.0;
-    return value;
+    return value >= 1.0 ? 1.0 : value;
 }
 
 } // namespace
@@ -51,17 +51,16 @@ BusLayout BusLayout::fromDescription(const PluginDescription& description)
 ParameterState::ParameterState(const PluginInstance& plugin)
     : fDescription(plugin.description()),
       fCount(kFirstPluginParameter + plugin.parameterCount()),
-      fCache(new std::atomic<float>[fCount]),
-      fReport(new std::atomic<bool>[fCount])
+      fCache(fCount)
 {
-    for (uint32_t id = 0; id < fCount; ++id) {
-        fCache[id].store(0.0f);
-        fReport[id].store(false);
+    fCache.setValue(kParameterBufferSize, float(plugin.getBufferSize()));
+    fCache.setValue(kParameterSampleRate, float(plugin.getSampleRate()));
+    fCache.setValue(kParameterProgram, 0.0f);
+    for (uint32_t i = 0; i < pluginParameterCount(); ++i) {
+        fCache.setValue(kFirstPluginParameter + i, parameter(i).ranges.def);
+        if (isOutput(i))
+            fOutputIndices.push_back(i);
     }
-    fCache[kParameterBufferSize].store(float(plugin.getBufferSize()));
-    fCache[kParameterSampleRate].store(float(plugin.getSampleRate()));
-    for (uint32_t i = 0; i < pluginParameterCount(); ++i)
-        fCache[kFirstPluginParameter + i].store(parameter(i).ranges.def);
 }
 
 bool ParameterState::isOutput(uint32_t index) const noexcept
@@ -110,37 +109,22 @@ void ParameterState::fillInfo(ParamID id, ParameterInfo& info) const
         info.stepCount = 1;
     else if ((p.hints & kParameterIsInteger) != 0)
         info.stepCount = int32_t(p.ranges.max - p.ranges.min);
-    const float range = p.ranges.max - p.ranges.min;
-    info.defaultNormalizedValue = clampUnit(double((p.ranges.def - p.ranges.min) / range));
+    // Computed in single precision, as hosts have always been given it.
+    info.defaultNormalizedValue = clampUnit(double((p.ranges.def - p.ranges.min) / (p.ranges.max - p.ranges.min)));
 }
 
 double ParameterState::toPlain(ParamID id, double normalized) const noexcept
 {
     switch (id) {
     case kParameterBufferSize:
-        return std::round(normalized * kBufferSizeScale);
+        return roundHalfAway(normalized * kBufferSizeScale);
     case kParameterSampleRate:
         return normalized * kSampleRateScale;
     case kParameterProgram:
-        return std::round(normalized * double(fDescription.programNames.size() - 1));
+        return roundHalfAway(normalized * double(fDescription.programNames.size() - 1));
     default:
-        break;
+        return plainFromNormalized(parameter(id - kFirstPluginParameter), normalized);
     }
-    const Parameter& p = parameter(id - kFirstPluginParameter);
-    const double minimum = p.ranges.min;
-    const double maximum = p.ranges.max;
-    double plain;
-    if (normalized <= 0.0)
-        plain = minimum;
-    else if (normalized >= 1.0)
-        plain = maximum;
-    else
-        plain = minimum + (maximum - minimum) * normalized;
-    if ((p.hints & kParameterIsBoolean) != 0)
-        return plain > minimum + (maximum - minimum) * 0.5 ? maximum : minimum;
-    if ((p.hints & kParameterIsInteger) != 0)
-        return std::round(plain);
-    return plain;
 }
 
 double ParameterState::toNormalized(ParamID id, double plain) const noexcept
@@ -153,60 +137,44 @@ double ParameterState::toNormalized(ParamID id, double plain) const noexcept
     case kParameterProgram:
         return clampUnit(plain / double(fDescription.programNames.size() - 1));
     default:
-        break;
+        return normalizedFromPlain(parameter(id - kFirstPluginParameter), plain);
     }
-    const Parameter& p = parameter(id - kFirstPluginParameter);
-    return clampUnit((plain - p.ranges.min) / (double(p.ranges.max) - p.ranges.min));
 }
 
 bool ParameterState::applyNormalized(uint32_t index, double normalized, float& plain) noexcept
 {
-    const ParamID id = kFirstPluginParameter + index;
-    const Parameter& p = parameter(index);
-    const float value = float(toPlain(id, normalized));
-    const float current = cached(id);
-    if ((p.hints & kParameterIsBoolean) != 0) {
-        const float mid = p.ranges.min + (p.ranges.max - p.ranges.min) * 0.5f;
-        if ((current > mid ? p.ranges.max : p.ranges.min) == value)
-            return false;
-    } else if ((p.hints & kParameterIsInteger) != 0) {
-        if (std::round(current) == value)
-            return false;
-    } else if (std::fabs(toNormalized(id, current) - normalized) < 1e-7) {
+    if (std::isnan(normalized))
         return false;
-    }
-    setCached(id, value);
-    plain = value;
+    const ParamID id = kFirstPluginParameter + index;
+    const NormalizedWrite write = applyNormalizedWrite(parameter(index), cached(id), normalized);
+    if (!write.changes)
+        return false;
+    fCache.setValueChanged(id, write.plain);
+    plain = write.plain;
     return true;
 }
 
-bool ParameterState::valueText(ParamID id, double normalized, std::string& text) const
+bool ParameterState::valueText(ParamID id, double normalized, char* text, size_t size) const noexcept
 {
     if (!(normalized >= 0.0 && normalized <= 1.0) || id >= fCount)
         return false;
-    char buffer[128];
     switch (id) {
     case kParameterProgram:
-        text = fDescription.programNames[size_t(toPlain(id, normalized))];
+        std::snprintf(text, size, "%s", fDescription.programNames[size_t(toPlain(id, normalized))].c_str());
         return true;
     case kParameterSampleRate:
-        std::snprintf(buffer, sizeof(buffer), "%d", int(std::round(normalized * kSampleRateScale)));
-        break;
+        std::snprintf(text, size, "%d", int(roundHalfAway(normalized * kSampleRateScale)));
+        return true;
     case kParameterBufferSize:
-        std::snprintf(buffer, sizeof(buffer), "%d", int(std::round(normalized * kBufferSizeScale)));
-        break;
+        std::snprintf(text, size, "%d", int(roundHalfAway(normalized * kBufferSizeScale)));
+        return true;
     default:
-        if ((parameter(id - kFirstPluginParameter).hints & kParameterIsInteger) != 0)
-            std::snprintf(buffer, sizeof(buffer), "%d", int(toPlain(id, normalized)));
-        else
-            std::snprintf(buffer, sizeof(buffer), "%f", toPlain(id, normalized));
-        break;
+        valueTextFromNormalized(parameter(id - kFirstPluginParameter), normalized, text, size);
+        return true;
     }
-    text = buffer;
-    return true;
 }
 
-bool ParameterState::parseText(ParamID id, const std::string& text, double& normalized) const
+bool ParameterState::parseText(ParamID id, const std::string& text, double& normalized) const noexcept
 {
     switch (id) {
     case kParameterProgram:
@@ -218,20 +186,18 @@ bool ParameterState::parseText(ParamID id, const std::string& text, double& norm
         }
         return false;
     case kParameterSampleRate:
-        normalized = std::strtod(text.c_str(), nullptr) / kSampleRateScale;
+        normalized = parseDecimalReal(text.c_str()) / kSampleRateScale;
         return true;
     case kParameterBufferSize:
-        normalized = double(std::strtol(text.c_str(), nullptr, 10)) / kBufferSizeScale;
+        normalized = double(parseDecimalInteger(text.c_str())) / kBufferSizeScale;
         return true;
     default:
         break;
     }
     if (id >= fCount)
         return false;
-    const bool integer = (parameter(id - kFirstPluginParameter).hints & kParameterIsInteger) != 0;
-    const double plain = integer ? double(std::strtol(text.c_str(), nullptr, 10))
-                                 : std::strtod(text.c_str(), nullptr);
-    normalized = toNormalized(id, plain);
+    const Parameter& p = parameter(id - kFirstPluginParameter);
+    normalized = normalizedFromPlain(p, parseValueText(p, text.c_str()));
     return true;
 }
 

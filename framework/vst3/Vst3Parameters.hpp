@@ -1,7 +1,7 @@
 // The host's view of one plug-in instance, shared by the processor and the controller: the
 // buses built from the audio ports, and the exported parameters (three of the module's own,
-// then the plug-in's in index order) with their cache of current values, report marks,
-// normalised mapping and texts.
+// then the plug-in's in index order) with their cache of current values and report marks. The
+// module's own three are mapped here; the plug-in's go to the shared parameter mapping.
 //
 // Threads: the cache entries and report marks are single atomics, read and written from the
 // audio and main threads without a lock and without ordering between entries.
@@ -9,11 +9,11 @@
 
 #include "Vst3Abi.hpp"
 
+#include "ParameterCache.hpp"
 #include "PluginInstance.hpp"
 
-#include <atomic>
-#include <memory>
 #include <string>
+#include <vector>
 #include <vector>
 
 namespace DISTRHO::vst3 {
@@ -49,12 +49,11 @@ public:
     uint32_t pluginParameterCount() const noexcept { return fCount - kFirstPluginParameter; }
     const Parameter& parameter(uint32_t index) const { return fDescription.parameters[index]; }
     bool isOutput(uint32_t index) const noexcept;
+    // The plug-in's output parameters (its meters), which every block looks at.
+    const std::vector<uint32_t>& outputIndices() const noexcept { return fOutputIndices; }
 
-    float cached(ParamID id) const noexcept { return fCache[id].load(); }
-    void setCached(ParamID id, float value) noexcept { fCache[id].store(value); }
-
-    void markForReport(ParamID id) noexcept { fReport[id].store(true); }
-    bool takeReport(ParamID id) noexcept { return fReport[id].exchange(false); }
+    ParameterCache& cache() noexcept { return fCache; }
+    float cached(ParamID id) const noexcept { return fCache.value(id); }
 
     void fillInfo(ParamID id, ParameterInfo& info) const;
 
@@ -64,17 +63,20 @@ public:
     double toNormalized(ParamID id, double plain) const noexcept;
 
     // Applies a normalised host value to plug-in parameter `index` in the cache, unless it is
-    // the value the cache already holds; true when it changed, with the new plain value.
+    // the value the cache already holds; true when it changed, with the new plain value. A value
+    // that is not a number changes nothing.
     bool applyNormalized(uint32_t index, double normalized, float& plain) noexcept;
 
-    bool valueText(ParamID id, double normalized, std::string& text) const;
-    bool parseText(ParamID id, const std::string& text, double& normalized) const;
+    // The text for a normalised value in 0..1 (false outside it), and the normalised value a
+    // text stands for (false for a program name that matches none).
+    bool valueText(ParamID id, double normalized, char* text, size_t size) const noexcept;
+    bool parseText(ParamID id, const std::string& text, double& normalized) const noexcept;
 
 private:
     const PluginDescription& fDescription;
     const uint32_t fCount;
-    std::unique_ptr<std::atomic<float>[]> fCache;
-    std::unique_ptr<std::atomic<bool>[]> fReport;
+    ParameterCache fCache;
+    std::vector<uint32_t> fOutputIndices;
 };
 
 } // namespace DISTRHO::vst3

@@ -1,10 +1,11 @@
 #include "Vst3Processor.hpp"
 
 #include "Vst3Module.hpp"
-#include "Vst3Report.hpp"
+#include "Vst3Streams.hpp"
 #include "Vst3Strings.hpp"
 
 #include "PluginInstance.hpp"
+#include "SavedState.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -18,6 +19,7 @@ Processor::Processor() = default;
 
 Processor::~Processor()
 {
+    fAudioDiagnostics.flush();
     releaseHost();
 }
 
@@ -56,12 +58,10 @@ uint32_t Processor::release()
     return count;
 }
 
-bool Processor::checkInstance() const noexcept
+bool Processor::checkInstance() noexcept
 {
-    if (fPlugin != nullptr)
-        return true;
-    report("fPlugin != nullptr");
-    return false;
+    fAudioDiagnostics.flush();
+    return HOLLOWAVE_CHECK(fPlugin != nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -69,10 +69,8 @@ bool Processor::checkInstance() const noexcept
 
 tresult Processor::initialize(FUnknown* context)
 {
-    if (fPlugin != nullptr) {
-        report("fPlugin == nullptr");
+    if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
         return kNotInitialized;
-    }
     if (context != nullptr) {
         void* host = nullptr;
         if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
@@ -137,19 +135,19 @@ tresult Processor::getRoutingInfo(RoutingInfo*, RoutingInfo*)
 bool Processor::checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept
 {
     if (type != kAudio && type != kEvent) {
-        report("mediaType == V3_AUDIO || mediaType == V3_EVENT");
+        DiagnosticsLog::failedCheck("mediaType == V3_AUDIO || mediaType == V3_EVENT");
         return false;
     }
     if (dir != kInput && dir != kOutput) {
-        report("busDirection == V3_INPUT || busDirection == V3_OUTPUT");
+        DiagnosticsLog::failedCheck("busDirection == V3_INPUT || busDirection == V3_OUTPUT");
         return false;
     }
     if (index < 0) {
-        report("busIndex >= 0");
+        DiagnosticsLog::failedCheck("busIndex >= 0");
         return false;
     }
     if (type == kEvent || uint32_t(index) >= fBuses.direction(dir).size()) {
-        report("invalid bus, line %d", line);
+        DiagnosticsLog::line("invalid bus, line %d", line);
         return false;
     }
     return true;
@@ -209,14 +207,10 @@ tresult Processor::setBusArrangements(SpeakerArrangement* inputs, int32_t numIns
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (numIns < 0 || numOuts < 0) {
-        report("numIns >= 0 && numOuts >= 0");
+    if (!HOLLOWAVE_CHECK(numIns >= 0 && numOuts >= 0))
         return kInvalidArgument;
-    }
-    if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr)) {
-        report("arrangement arrays != nullptr");
+    if (!HOLLOWAVE_CHECK((numIns == 0 || inputs != nullptr) && (numOuts == 0 || outputs != nullptr)))
         return kInvalidArgument;
-    }
     auto adopt = [](const std::vector<Bus>& buses, const SpeakerArrangement* proposal, int32_t count,
                     bool* enabled) {
         bool ok = uint32_t(count) <= buses.size();
@@ -251,6 +245,7 @@ tresult Processor::getBusArrangement(int32_t dir, int32_t index, SpeakerArrangem
 
 tresult Processor::canProcessSampleSize(int32_t symbolicSampleSize)
 {
+    fAudioDiagnostics.flush();
     if (symbolicSampleSize == kSample32)
         return kResultOk;
     if (symbolicSampleSize == kSample64)
@@ -260,11 +255,13 @@ tresult Processor::canProcessSampleSize(int32_t symbolicSampleSize)
 
 uint32_t Processor::getLatencySamples()
 {
+    fAudioDiagnostics.flush();
     return 0;
 }
 
 uint32_t Processor::getTailSamples()
 {
+    fAudioDiagnostics.flush();
     return 0;
 }
 
@@ -280,15 +277,11 @@ tresult Processor::setupProcessing(ProcessSetup* setup)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (setup == nullptr || setup->symbolicSampleSize != kSample32) {
-        report("setup != nullptr && symbolicSampleSize == V3_SAMPLE_32");
+    if (!HOLLOWAVE_CHECK(setup != nullptr && setup->symbolicSampleSize == kSample32))
         return kInvalidArgument;
-    }
     // A block size the zero buffer cannot be made for is refused rather than taken as huge.
-    if (setup->maxSamplesPerBlock <= 0) {
-        report("maxSamplesPerBlock > 0");
+    if (!HOLLOWAVE_CHECK(setup->maxSamplesPerBlock > 0))
         return kInvalidArgument;
-    }
     const uint32_t bufferSize = uint32_t(setup->maxSamplesPerBlock);
     const double sampleRate = setup->sampleRate;
     const bool wasActive = fPlugin->isActive();
@@ -296,13 +289,14 @@ tresult Processor::setupProcessing(ProcessSetup* setup)
         fPlugin->deactivate();
     if (!(std::fabs(fPlugin->getSampleRate() - sampleRate) < DBL_EPSILON))
         fPlugin->setSampleRate(sampleRate);
-    if (bufferSize < 2)
-        report("bufferSize >= 2");
+    HOLLOWAVE_CHECK(bufferSize >= 2);
     fPlugin->setBufferSize(bufferSize);
-    fParameters->setCached(kParameterBufferSize, float(bufferSize));
-    fParameters->setCached(kParameterSampleRate, float(sampleRate));
-    fParameters->markForReport(kParameterBufferSize);
-    fParameters->markForReport(kParameterSampleRate);
+    ParameterCache& cache = fParameters->cache();
+    cache.setValue(kParameterBufferSize, float(bufferSize));
+    cache.setValueChanged(kParameterSampleRate, float(sampleRate));
+    cache.markForReport(kParameterBufferSize);
+    cache.markForReport(kParameterSampleRate);
+    fReportsPending.store(true, std::memory_order_release);
     if (wasActive)
         fPlugin->activate();
     try {
@@ -335,7 +329,7 @@ tresult Processor::setActive(TBool state)
 tresult Processor::setProcessing(TBool state)
 {
     if (fPlugin == nullptr) {
-        reportFromAudioThread("fPlugin != nullptr");
+        fAudioDiagnostics.noteFailedCheck("fPlugin != nullptr");
         return kNotInitialized;
     }
     setActiveState(state != 0);
@@ -348,15 +342,15 @@ tresult Processor::setProcessing(TBool state)
 tresult Processor::process(ProcessData* data)
 {
     if (fPlugin == nullptr) {
-        reportFromAudioThread("fPlugin != nullptr");
+        fAudioDiagnostics.noteFailedCheck("fPlugin != nullptr");
         return kNotInitialized;
     }
     if (data == nullptr) {
-        reportFromAudioThread("data != nullptr");
+        fAudioDiagnostics.noteFailedCheck("data != nullptr");
         return kInvalidArgument;
     }
     if (data->symbolicSampleSize != kSample32) {
-        reportFromAudioThread("data.symbolicSampleSize == V3_SAMPLE_32");
+        fAudioDiagnostics.noteFailedCheck("data.symbolicSampleSize == V3_SAMPLE_32");
         return kInvalidArgument;
     }
     if (!fPlugin->isActive())
@@ -385,7 +379,7 @@ void Processor::applyParameterChanges(IParameterChanges* changes, bool afterBloc
         if (id < kFirstPluginParameter)
             continue;
         if (id >= fParameters->count()) {
-            reportFromAudioThread("rindex < fVst3ParameterCount");
+            fAudioDiagnostics.noteFailedCheck("rindex < fVst3ParameterCount");
             return;
         }
         const int32_t pointCount = queue->getPointCount();
@@ -466,20 +460,27 @@ void Processor::reportToHost(IParameterChanges* changes) noexcept
             queue->addPoint(0, normalized, &pointIndex);
     };
     ParameterState& parameters = *fParameters;
-    for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
-        if (parameters.takeReport(id))
-            send(id, parameters.toNormalized(id, parameters.cached(id)));
-    for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {
+    ParameterCache& cache = parameters.cache();
+    const bool marks = fReportsPending.load(std::memory_order_relaxed) &&
+                       fReportsPending.exchange(false, std::memory_order_acquire);
+    if (marks)
+        for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
+            if (cache.takeReportMark(id))
+                send(id, parameters.toNormalized(id, cache.value(id)));
+    for (uint32_t index : parameters.outputIndices()) {
         const ParamID id = kFirstPluginParameter + index;
         const float value = fPlugin->getParameterValue(index);
-        if (parameters.isOutput(index)) {
-            if (std::fabs(value - parameters.cached(id)) >= FLT_EPSILON) {
-                parameters.setCached(id, value);
-                send(id, parameters.toNormalized(id, value));
-            }
-        } else if (parameters.takeReport(id)) {
+        if (std::fabs(value - cache.value(id)) >= FLT_EPSILON) {
+            cache.setValueChanged(id, value);
             send(id, parameters.toNormalized(id, value));
         }
+    }
+    if (!marks)
+        return;
+    for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {
+        const ParamID id = kFirstPluginParameter + index;
+        if (!parameters.isOutput(index) && cache.takeReportMark(id))
+            send(id, parameters.toNormalized(id, fPlugin->getParameterValue(index)));
     }
 }
 
@@ -490,18 +491,60 @@ tresult Processor::getState(IBStream* state)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (state == nullptr)
+    if (!HOLLOWAVE_CHECK(state != nullptr))
         return kInvalidArgument;
-    return kNotImplemented;
+    try {
+        HostStreamWriter writer(state);
+        return writeState(*fPlugin, fCurrentProgram, writer) ? kResultOk : writer.failure();
+    } catch (...) {
+        return kOutOfMemory;
+    }
 }
+
+namespace {
+
+// Restored values go into the cache; the next process call tells the host about every
+// parameter the stream set, so the host and the controller learn them.
+class ProcessorStateListener final : public StateReadListener {
+public:
+    ProcessorStateListener(ParameterCache& cache, uint32_t& program, std::atomic<bool>& pending)
+        : fCache(cache), fProgram(program), fPending(pending)
+    {
+    }
+    void programRead(uint32_t program) override { fProgram = program; }
+    void parameterRead(uint32_t index, float value) override { fCache.setValue(kFirstPluginParameter + index, value); }
+    void readCompleted(const std::vector<bool>& setByStream) override
+    {
+        for (uint32_t index = 0; index < setByStream.size(); ++index)
+            if (setByStream[index])
+                fCache.markForReport(kFirstPluginParameter + index);
+        fPending.store(true, std::memory_order_release);
+    }
+
+private:
+    ParameterCache& fCache;
+    uint32_t& fProgram;
+    std::atomic<bool>& fPending;
+};
+
+} // namespace
 
 tresult Processor::setState(IBStream* state)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (state == nullptr)
+    if (!HOLLOWAVE_CHECK(state != nullptr))
         return kInvalidArgument;
-    return kNotImplemented;
+    try {
+        HostStreamReader reader(state);
+        ProcessorStateListener listener(fParameters->cache(), fCurrentProgram, fReportsPending);
+        const StateReadResult result = readState(*fPlugin, reader, listener);
+        if (vst3StateReadSucceeded(result))
+            return kResultOk;
+        return result == StateReadResult::kStreamFailed ? reader.failure() : kInternalError;
+    } catch (...) {
+        return kOutOfMemory;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -523,10 +566,10 @@ tresult Processor::disconnect(IConnectionPoint*)
 
 tresult Processor::notify(IMessage* message)
 {
-    if (message == nullptr)
+    if (!HOLLOWAVE_CHECK(message != nullptr))
         return kInvalidArgument;
     const char* id = message->getMessageID();
-    report("comp2ctrl_notify received unknown msg '%s'", id != nullptr ? id : "");
+    DiagnosticsLog::line("comp2ctrl_notify received unknown msg '%s'", id != nullptr ? id : "");
     return kNotImplemented;
 }
 

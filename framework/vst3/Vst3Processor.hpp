@@ -12,6 +12,8 @@
 #include "Vst3Object.hpp"
 #include "Vst3Parameters.hpp"
 
+#include "DiagnosticsLog.hpp"
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -67,7 +69,8 @@ public:
     tresult notify(IMessage* message) override;
 
 private:
-    bool checkInstance() const noexcept;
+    // Main thread: writes what the audio thread counted, then checks for the plug-in instance.
+    bool checkInstance() noexcept;
     bool checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept;
     void setActiveState(bool active) noexcept;
     void applyParameterChanges(IParameterChanges* changes, bool afterBlock) noexcept;
@@ -76,6 +79,7 @@ private:
     void releaseHost() noexcept;
 
     ReferenceCount fReferences;
+    AudioThreadDiagnostics fAudioDiagnostics;
     std::unique_ptr<PluginInstance> fPlugin;
     std::unique_ptr<ParameterState> fParameters;
     BusLayout fBuses;
@@ -84,7 +88,11 @@ private:
     // Ports that take the host's buffers; the others read and write the zero buffer.
     bool fInputEnabled[kMaxPorts] = {};
     bool fOutputEnabled[kMaxPorts] = {};
+    // The program of the last state read; program changes go through the controller only.
     uint32_t fCurrentProgram = 0;
+    // Set after report marks are set (setup, a state read), so most blocks look at one flag
+    // instead of every mark.
+    std::atomic<bool> fReportsPending{false};
     std::vector<float> fZeroBuffer;
 };
 

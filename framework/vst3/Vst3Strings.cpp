@@ -25,13 +25,4 @@ void copyUtf16(char16* destination, size_t capacity, const char* source) noexcep
     destination[out] = 0;
 }
 
-std::string asciiFromUtf16(const char16* source, size_t maxUnits)
-{
-    std::string text;
-    for (size_t i = 0; source != nullptr && i < maxUnits && source[i] != 0; ++i)
-        if (source[i] < 0x80)
-            text += char(source[i]);
-    return text;
-}
-
 } // namespace DISTRHO::vst3

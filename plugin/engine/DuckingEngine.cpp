@@ -184,6 +184,111 @@ struct SmootherPair {
     }
 };
 
+// The detector's level follower and gain computer, with the constants of one block. The
+// running values live in the engine and are passed in.
+struct GainComputer {
+    double attackCoefficient;
+    double releaseCoefficient;
+    double envelopeRelease;     // 15 ms one-pole
+    double envelopeAttackShare; // 1 - envelopeRelease
+    double holdLength;          // samples
+    float threshold;
+    double slope;
+    double depth;
+    // With a slope or depth of zero nothing can ever be reduced.
+    bool canReduce;
+    // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
+    // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
+    // level computation, so the logarithm is skipped there without changing any result.
+    float flatBound;
+
+    struct State {
+        double envelope;
+        double reduction;
+        double held;
+        double holdLeft;
+    };
+
+    GainComputer(const float* controls, double sampleRate) noexcept
+        : attackCoefficient(std::exp(-1.0 / (double(controls[cAttack]) * 0.001 * sampleRate))),
+          releaseCoefficient(std::exp(-1.0 / (double(controls[cRelease]) * 0.001 * sampleRate))),
+          envelopeRelease(std::exp(-1.0 / (0.015 * sampleRate))),
+          envelopeAttackShare(1.0 - envelopeRelease),
+          holdLength(double(controls[cHold]) * 0.001 * sampleRate),
+          threshold(controls[cThreshold]),
+          slope(1.0 - 1.0 / double(controls[cRatio])),
+          depth(double(controls[cDepth])),
+          canReduce(slope > 0.0 && depth > 0.0),
+          flatBound(float(std::pow(10.0, (double(threshold) - 3.001) / 20.0)))
+    {
+    }
+
+    // True when a detector level of zero cannot move anything but the envelope's decay.
+    bool isAtRest(const State& s) const noexcept
+    {
+        return s.reduction == 0.0 && s.held == 0.0 && (!canReduce || float(s.envelope) <= flatBound);
+    }
+
+    // One sample of a silent detector at rest: the envelope decays, and the target, the held
+    // value and the reduction stay zero, as step() would find.
+    void restStep(State& s) const noexcept
+    {
+        s.envelope = envelopeRelease * s.envelope;
+        s.holdLeft = holdLength;
+    }
+
+    void step(State& s, double level) const noexcept
+    {
+        if (s.envelope < level)
+            s.envelope = level;
+        else
+            s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
+
+        // Soft knee 6 dB wide around the threshold, limited to the depth.
+        double target = 0.0;
+        float envelopeLevel = float(s.envelope);
+        if (envelopeLevel < kLevelFloor)
+            envelopeLevel = kLevelFloor;
+        if (canReduce && envelopeLevel > flatBound) {
+            const float levelDb = 20.0f * floatLog10(envelopeLevel);
+            const float overshoot = levelDb - threshold;
+            double curve = 0.0;
+            if (overshoot >= 3.0f) {
+                curve = slope * double(overshoot);
+            } else if (overshoot > -3.0f) {
+                const double o = double(overshoot) + 3.0;
+                curve = slope * (o * o) / 12.0;
+            }
+            target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
+        }
+
+        // Nothing reduced, nothing held and nothing to reduce: the hold stage and the smoothing
+        // would only confirm the zeros.
+        if (target == 0.0 && s.held == 0.0 && s.reduction == 0.0) {
+            s.holdLeft = holdLength;
+            return;
+        }
+
+        double hold;
+        if (target >= s.held) {
+            s.held = target;
+            s.holdLeft = holdLength;
+            hold = target;
+        } else if (s.holdLeft > 0.0) {
+            s.holdLeft -= 1.0;
+            hold = s.held;
+        } else {
+            s.held = target;
+            hold = target;
+        }
+
+        const double c = s.reduction < hold ? attackCoefficient : releaseCoefficient;
+        s.reduction = (1.0 - c) * hold + c * s.reduction;
+        if (s.reduction < 1e-8)
+            s.reduction = 0.0;
+    }
+};
+
 inline void flushTiny(double& value) noexcept
 {
     if (std::fabs(value) < kFlushBelow)
@@ -295,20 +400,18 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     float* const outL = outputs[0];
     float* const outR = outputs[1];
 
-    // Block constants.
+    // Block preparation.
     const double a = std::exp(-1.0 / (0.01 * sampleRate));
     const double oneMinusA = 1.0 - a;
-    const double attackCoefficient = std::exp(-1.0 / (double(controls[cAttack]) * 0.001 * sampleRate));
-    const double releaseCoefficient = std::exp(-1.0 / (double(controls[cRelease]) * 0.001 * sampleRate));
-    const double envelopeRelease = std::exp(-1.0 / (0.015 * sampleRate));
-    const double envelopeAttackShare = 1.0 - envelopeRelease;
-    const double holdLength = double(controls[cHold]) * 0.001 * sampleRate;
+    const GainComputer gainComputer(controls, sampleRate);
 
     const bool processing = controls[cBypass] < 0.5f;
     const double mixTarget = processing ? double(controls[cMix]) / 100.0 : 0.0;
     const double gainTarget = processing ? double(floatExp10(0.05f * controls[cOutput])) : 1.0;
     const int monitor = processing ? int(controls[cMonitor]) : 0;
     const double keyGain = double(floatExp10(0.05f * controls[cKeyGain]));
+    const bool detectMain = controls[cSource] > 0.5f;
+    const bool keyFiltered = controls[cKeyFilter] > 0.5f;
 
     const bool linked = controls[cLink] > 0.5f;
     const double keyFrequencyTarget = double(linked ? controls[cFrequency] : controls[cKeyFrequency]);
@@ -322,202 +425,133 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
                                     monitor == 1 ? 1.0 : 0.0);
     SmootherPair differenceAndMode(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
                                    double(controls[cMode]));
+    const bool outputSettled = mixAndGain.settled && normalAndKeyListen.settled && differenceAndMode.settled;
+    const bool normalOnly = outputSettled && normalAndKeyListen.value[0] == 1.0 &&
+                            normalAndKeyListen.value[1] == 0.0 && differenceAndMode.value[0] == 0.0;
 
-    const bool detectMain = controls[cSource] > 0.5f;
-    const bool keyFiltered = controls[cKeyFilter] > 0.5f;
-    const float threshold = controls[cThreshold];
-    const double slope = 1.0 - 1.0 / double(controls[cRatio]);
-    const double depth = double(controls[cDepth]);
-
-    // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
-    // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
-    // level computation, so the logarithm is skipped there without changing any result. With
-    // a slope or depth of zero nothing can ever be reduced.
-    const bool curveCanReduce = slope > 0.0 && depth > 0.0;
-    const float flatBound = float(std::pow(10.0, (double(threshold) - 3.001) / 20.0));
-
-    double env = envelope, reduction = reductionDb, held = heldReductionDb, holdLeft = holdSamples;
+    GainComputer::State detectorState = {envelope, reductionDb, heldReductionDb, holdSamples};
     uint32_t counter = sampleCounter;
     Pair inPeak = {0.0, 0.0}, outPeak = {0.0, 0.0}, keyPeak = {0.0, 0.0};
     double reductionMax = 0.0;
 
-    const bool keyBandSettled = keyBand.settled;
-    const bool zoneBandSettled = zoneBand.settled;
-    const bool outputSettled = mixAndGain.settled && normalAndKeyListen.settled && differenceAndMode.settled;
-    const bool normalOnly = normalAndKeyListen.settled && differenceAndMode.settled &&
-                            normalAndKeyListen.value[0] == 1.0 && normalAndKeyListen.value[1] == 0.0 &&
-                            differenceAndMode.value[0] == 0.0;
-
     // Every input of a chunk is read before its outputs are written (in-place safe).
     float chunk[4][kChunkFrames];
     for (uint32_t chunkStart = 0; chunkStart < frames; chunkStart += kChunkFrames) {
-    const uint32_t chunkFrames = frames - chunkStart < kChunkFrames ? frames - chunkStart : kChunkFrames;
-    conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
-    conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
-    bool sidechainSilent = false;
-    if (!detectMain) {
-        sidechainSilent = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
-        sidechainSilent = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]) && sidechainSilent;
-    }
-    // A quiet detector: silent sidechain samples into a silent detector filter, nothing
-    // reduced or held, and an envelope that can only fall and is already under the knee. Over
-    // such a chunk the detector signal is zero, the envelope only decays, and the target, the
-    // held value and the reduction stay at zero, so all of that is known without computing it.
-    const bool quietDetector = sidechainSilent && reduction == 0.0 && held == 0.0 &&
-                               (!curveCanReduce || float(env) <= flatBound) &&
-                               isSilentBandPass(keyFilter, Pair{0.0, 0.0});
-
-    for (uint32_t j = 0; j < chunkFrames; ++j) {
-        const uint32_t i = chunkStart + j;
-        const Pair x = {double(chunk[0][j]), double(chunk[1][j])};
-
-        if (!keyBandSettled)
-            keyBand.advance(a);
-        const bool designNow = (counter & 15u) == 0;
-        if (designNow && fKeyDesign.follow(keyBand.value[0], keyBand.value[1], sampleRate)) {
-            keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
-            copyCoefficients(keyFilter[1], keyFilter[0]);
+        const uint32_t chunkFrames = frames - chunkStart < kChunkFrames ? frames - chunkStart : kChunkFrames;
+        conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
+        conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
+        bool sidechainSilent = false;
+        if (!detectMain) {
+            sidechainSilent = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
+            sidechainSilent = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]) && sidechainSilent;
         }
+        // Silent sidechain samples into a silent detector filter, with the gain computer at
+        // rest: over such a chunk the detector signal is zero and nothing but the envelope's
+        // decay can change, so the detector's work is skipped.
+        const bool detectorAtRest = sidechainSilent && isSilentBandPass(keyFilter, Pair{0.0, 0.0}) &&
+                                    gainComputer.isAtRest(detectorState);
 
-        Pair gained = {0.0, 0.0};
-        Pair detector = {0.0, 0.0};
-        if (quietDetector) {
-            env = envelopeRelease * env;
-            holdLeft = holdLength;
-        } else {
-            const Pair key = detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])};
-            // Detector: gain, band filter (always run, so it is settled when switched in), level.
-            gained = key * keyGain;
-            const Pair filtered =
-                isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
-            detector = keyFiltered ? filtered : gained;
-            const Pair detectorMagnitude = absolute(detector);
-            double level = 0.0; // a NaN compares false and so counts as 0
-            if (detectorMagnitude[0] > level)
-                level = detectorMagnitude[0];
-            if (detectorMagnitude[1] > level)
-                level = detectorMagnitude[1];
+        for (uint32_t j = 0; j < chunkFrames; ++j) {
+            const Pair x = {double(chunk[0][j]), double(chunk[1][j])};
 
-            if (env < level)
-                env = level;
-            else
-                env = envelopeAttackShare * level + envelopeRelease * env;
-
-            // Gain computer: soft knee 6 dB wide around the threshold, limited to the depth.
-            double target = 0.0;
-            float envelopeLevel = float(env);
-            if (envelopeLevel < kLevelFloor)
-                envelopeLevel = kLevelFloor;
-            if (curveCanReduce && envelopeLevel > flatBound) {
-                const float levelDb = 20.0f * floatLog10(envelopeLevel);
-                const float overshoot = levelDb - threshold;
-                double curve = 0.0;
-                if (overshoot >= 3.0f) {
-                    curve = slope * double(overshoot);
-                } else if (overshoot > -3.0f) {
-                    const double o = double(overshoot) + 3.0;
-                    curve = slope * (o * o) / 12.0;
-                }
-                target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
+            if (!keyBand.settled)
+                keyBand.advance(a);
+            if ((counter & 15u) == 0 && fKeyDesign.follow(keyBand.value[0], keyBand.value[1], sampleRate)) {
+                keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
+                copyCoefficients(keyFilter[1], keyFilter[0]);
             }
 
-            // Nothing reduced, nothing held and nothing to reduce: the hold stage and the
-            // smoothing would only confirm the zeros.
-            if (target == 0.0 && held == 0.0 && reduction == 0.0) {
-                holdLeft = holdLength;
+            // Detector: gain, band filter (always run, so it is settled when switched in),
+            // one level for both channels, gain computer.
+            Pair gained = {0.0, 0.0};
+            Pair detector = {0.0, 0.0};
+            if (detectorAtRest) {
+                gainComputer.restStep(detectorState);
             } else {
-                double hold;
-                if (target >= held) {
-                    held = target;
-                    holdLeft = holdLength;
-                    hold = target;
-                } else if (holdLeft > 0.0) {
-                    holdLeft -= 1.0;
-                    hold = held;
-                } else {
-                    held = target;
-                    hold = target;
-                }
-
-                const double c = reduction < hold ? attackCoefficient : releaseCoefficient;
-                reduction = (1.0 - c) * hold + c * reduction;
-                if (reduction < 1e-8)
-                    reduction = 0.0;
+                gained = (detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])}) * keyGain;
+                const Pair filtered =
+                    isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
+                detector = keyFiltered ? filtered : gained;
+                const Pair magnitude = absolute(detector);
+                double level = 0.0; // a NaN compares false and so counts as 0
+                if (magnitude[0] > level)
+                    level = magnitude[0];
+                if (magnitude[1] > level)
+                    level = magnitude[1];
+                gainComputer.step(detectorState, level);
             }
-        }
+            const double reduction = detectorState.reduction;
 
-        if (!zoneBandSettled)
-            zoneBand.advance(a);
-        const uint32_t counterBefore = counter++;
-        if ((counterBefore & 15u) == 0) {
-            const bool bandChanged = fZoneDesign.follow(zoneBand.value[0], zoneBand.value[1], sampleRate);
-            if (bandChanged || reduction != fZoneDesignReductionDb) {
-                zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
-                copyCoefficients(zoneFilter[1], zoneFilter[0]);
-                fZoneDesignReductionDb = reduction;
-            }
-        }
-
-        if (!outputSettled) {
-            mixAndGain.advance(a);
-            normalAndKeyListen.advance(a);
-            differenceAndMode.advance(a);
-        }
-
-        const double mix = mixAndGain.value[0];
-        const double outputGain = mixAndGain.value[1];
-        const double normalShare = normalAndKeyListen.value[0];
-        const double keyListenShare = normalAndKeyListen.value[1];
-        const double differenceShare = differenceAndMode.value[0];
-        const double mode = differenceAndMode.value[1];
-
-        const Pair y = tickPair(zoneFilter, x);
-        // The full-band gain F only matters through mode * (x F - y). With the mode share at
-        // exactly 0 that term is a zero, which leaves y as it is unless y is itself a zero
-        // (where the sign could change), so the power of ten is skipped then. And 10^(-0/20)
-        // is exactly 1: no power is needed while nothing is reduced.
-        Pair wet = y;
-        if (mode != 0.0 || anyZero(y)) {
-            const float reductionSingle = float(reduction);
-            const double fullBandGain =
-                reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
-            wet = y + mode * (x * fullBandGain - y);
-        }
-        const Pair removed = x - wet;
-        const Pair normal = x + mix * (wet - x);
-        // Normal listening with settled weights: normal * 1 plus two zero products is normal
-        // itself, except for a zero normal, whose sign the zero products could change.
-        Pair out;
-        if (normalOnly && !anyZero(normal))
-            out = normal * outputGain;
-        else
-            out = (normal * normalShare + detector * keyListenShare + removed * differenceShare) * outputGain;
-
-        // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
-        const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
-        if (anyLane(finiteCheck != Pair{0.0, 0.0})) {
-            for (int ch = 0; ch < 2; ++ch) {
-                if (!(finiteCheck[ch] == 0.0)) {
-                    zoneFilter[ch].clearState();
-                    out[ch] = x[ch];
+            if (!zoneBand.settled)
+                zoneBand.advance(a);
+            const uint32_t counterBefore = counter++;
+            if ((counterBefore & 15u) == 0) {
+                const bool bandChanged = fZoneDesign.follow(zoneBand.value[0], zoneBand.value[1], sampleRate);
+                if (bandChanged || reduction != fZoneDesignReductionDb) {
+                    zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+                    copyCoefficients(zoneFilter[1], zoneFilter[0]);
+                    fZoneDesignReductionDb = reduction;
                 }
             }
+
+            if (!outputSettled) {
+                mixAndGain.advance(a);
+                normalAndKeyListen.advance(a);
+                differenceAndMode.advance(a);
+            }
+            const double mix = mixAndGain.value[0];
+            const double outputGain = mixAndGain.value[1];
+            const double mode = differenceAndMode.value[1];
+
+            const Pair y = tickPair(zoneFilter, x);
+            // The full-band gain F only matters through mode * (x F - y). With the mode share
+            // at exactly 0 that term is a zero, which leaves y as it is unless y is itself a
+            // zero (whose sign it could change), so the power of ten is skipped then. And
+            // 10^(-0/20) is exactly 1: no power is needed while nothing is reduced.
+            Pair wet = y;
+            if (mode != 0.0 || anyZero(y)) {
+                const float reductionSingle = float(reduction);
+                const double fullBandGain =
+                    reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
+                wet = y + mode * (x * fullBandGain - y);
+            }
+            const Pair removed = x - wet;
+            const Pair normal = x + mix * (wet - x);
+            // Normal listening with settled weights: normal * 1 plus two zero products is
+            // normal itself, except for a zero normal, whose sign the zero products could change.
+            Pair out;
+            if (normalOnly && !anyZero(normal))
+                out = normal * outputGain;
+            else
+                out = (normal * normalAndKeyListen.value[0] + detector * normalAndKeyListen.value[1] +
+                       removed * differenceAndMode.value[0]) *
+                      outputGain;
+
+            // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
+            const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
+            if (anyLane(finiteCheck != Pair{0.0, 0.0})) {
+                for (int ch = 0; ch < 2; ++ch) {
+                    if (!(finiteCheck[ch] == 0.0)) {
+                        zoneFilter[ch].clearState();
+                        out[ch] = x[ch];
+                    }
+                }
+            }
+            outL[chunkStart + j] = float(out[0]);
+            outR[chunkStart + j] = float(out[1]);
+
+            inPeak = raisePeak(inPeak, absolute(x));
+            outPeak = raisePeak(outPeak, absolute(out));
+            keyPeak = raisePeak(keyPeak, absolute(gained));
+            if (reduction > reductionMax)
+                reductionMax = reduction;
         }
-        outL[i] = float(out[0]);
-        outR[i] = float(out[1]);
-
-        inPeak = raisePeak(inPeak, absolute(x));
-        outPeak = raisePeak(outPeak, absolute(out));
-        keyPeak = raisePeak(keyPeak, absolute(gained));
-        if (reduction > reductionMax)
-            reductionMax = reduction;
-    }
     }
 
-    envelope = env;
-    reductionDb = reduction;
-    heldReductionDb = held;
-    holdSamples = holdLeft;
+    envelope = detectorState.envelope;
+    reductionDb = detectorState.reduction;
+    heldReductionDb = detectorState.held;
+    holdSamples = detectorState.holdLeft;
     sampleCounter = counter;
     keyBand.store(smoothKeyFrequency, smoothKeyWidth);
     zoneBand.store(smoothZoneFrequency, smoothZoneWidth);

@@ -16,8 +16,6 @@ constexpr int kAlignLeft = DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_MIDDLE;
 constexpr int kAlignCenter = DGL::NanoVG::ALIGN_CENTER | DGL::NanoVG::ALIGN_MIDDLE;
 constexpr int kAlignRight = DGL::NanoVG::ALIGN_RIGHT | DGL::NanoVG::ALIGN_MIDDLE;
 
-DGL::Color toColor(Rgb c) { return DGL::Color(c.r, c.g, c.b); }
-
 // Two outlines of 14 points each: the letter M over a wave, the maker's mark.
 struct EmblemPoint {
     float x;
@@ -34,6 +32,16 @@ constexpr EmblemPoint kEmblemWave[14] = {
     {124, 185}, {100, 200}, {75, 212}, {55, 217}, {35, 212}, {10, 200},  {-15, 185},
 };
 
+// One closed outline: move to the first point, a line to each of the other thirteen.
+void addOutline(DGL::NanoVG& vg, const EmblemPoint (&points)[14])
+{
+    vg.beginPath();
+    vg.moveTo(points[0].x, points[0].y);
+    for (uint32_t i = 1; i < 14; ++i)
+        vg.lineTo(points[i].x, points[i].y);
+    vg.closePath();
+}
+
 } // namespace
 
 void MorvaneUI::drawText(float x, float y, float size, const DGL::Color& color, int align, const char* label)
@@ -42,6 +50,15 @@ void MorvaneUI::drawText(float x, float y, float size, const DGL::Color& color, 
     fillColor(color);
     textAlign(align);
     text(x, y, label, nullptr);
+}
+
+void MorvaneUI::fillRoundedRect(float left, float top, float width, float height, float radius,
+                                const DGL::Color& color)
+{
+    beginPath();
+    roundedRect(left, top, width, height, radius);
+    fillColor(color);
+    fill();
 }
 
 void MorvaneUI::drawRule(float y)
@@ -60,19 +77,11 @@ void MorvaneUI::drawEmblem(float x, float y)
     translate(x, y);
     scale(0.36f, 0.36f);
 
-    beginPath();
-    moveTo(kEmblemUpper[0].x, kEmblemUpper[0].y);
-    for (uint32_t i = 1; i < 14; ++i)
-        lineTo(kEmblemUpper[i].x, kEmblemUpper[i].y);
-    closePath();
+    addOutline(*this, kEmblemUpper);
     fillPaint(linearGradient(0.0f, 0.0f, 95.0f, 180.0f, toColor(kEmblemFirstStart), toColor(kEmblemFirstEnd)));
     fill();
 
-    beginPath();
-    moveTo(kEmblemWave[0].x, kEmblemWave[0].y);
-    for (uint32_t i = 1; i < 14; ++i)
-        lineTo(kEmblemWave[i].x, kEmblemWave[i].y);
-    closePath();
+    addOutline(*this, kEmblemWave);
     fillPaint(linearGradient(0.0f, 115.0f, 20.0f, 220.0f, fColorText, toColor(kEmblemSecondEnd)));
     fill();
 
@@ -81,10 +90,8 @@ void MorvaneUI::drawEmblem(float x, float y)
 
 void MorvaneUI::drawButton(float left, float top, float width, const char* label, bool highlighted)
 {
-    beginPath();
-    roundedRect(left, top, width, kButtonHeight, kButtonCorner);
-    fillColor(toColor(highlighted ? kButtonHighlightColor : kButtonColor));
-    fill();
+    fillRoundedRect(left, top, width, kButtonHeight, kButtonCorner,
+                    toColor(highlighted ? kButtonHighlightColor : kButtonColor));
     drawText(left + width / 2.0f, top + kButtonHeight / 2.0f, 10.0f, highlighted ? fColorAccent : fColorText,
              kAlignCenter, label);
 }
@@ -132,17 +139,10 @@ void MorvaneUI::drawMeter(float left, float top, float width, const char* captio
     formatFixed(value, sizeof(value), valueDb, 1, " dB");
     drawText(left + width, top, 11.0f, fColorText, kAlignRight, value);
 
-    beginPath();
-    roundedRect(left, top + kMeterBarOffset, width, kMeterBarHeight, kMeterCorner);
-    fillColor(toColor(kRuleColor));
-    fill();
-
+    fillRoundedRect(left, top + kMeterBarOffset, width, kMeterBarHeight, kMeterCorner, toColor(kRuleColor));
     const bool over = !reduction && valueDb > 0.0f;
-    beginPath();
-    roundedRect(left, top + kMeterBarOffset, meterBarLength(width, valueDb, reduction), kMeterBarHeight,
-                kMeterCorner);
-    fillColor(over ? toColor(kMeterOverColor) : fColorAccent);
-    fill();
+    fillRoundedRect(left, top + kMeterBarOffset, meterBarLength(width, valueDb, reduction), kMeterBarHeight,
+                    kMeterCorner, over ? toColor(kMeterOverColor) : fColorAccent);
 }
 
 const char* MorvaneUI::helpLineText() const noexcept
@@ -156,15 +156,9 @@ void MorvaneUI::onNanoDisplay()
     scale(static_cast<float>(getWidth()) / kDesignWidth, static_cast<float>(getHeight()) / kDesignHeight);
     fontFace(kFontName);
 
-    beginPath();
-    roundedRect(kPageRect.left, kPageRect.top, kPageRect.width, kPageRect.height, 0.0f);
-    fillColor(toColor(kPageColor));
-    fill();
-
-    beginPath();
-    roundedRect(kPanelRect.left, kPanelRect.top, kPanelRect.width, kPanelRect.height, kPanelCorner);
-    fillColor(toColor(kPanelColor));
-    fill();
+    fillRoundedRect(kPageRect.left, kPageRect.top, kPageRect.width, kPageRect.height, 0.0f, toColor(kPageColor));
+    fillRoundedRect(kPanelRect.left, kPanelRect.top, kPanelRect.width, kPanelRect.height, kPanelCorner,
+                    toColor(kPanelColor));
 
     drawEmblem(kEmblemX, kEmblemY);
 
@@ -181,11 +175,8 @@ void MorvaneUI::onNanoDisplay()
         drawButton(button.left, button.top, button.width, label.text, label.highlighted);
     }
 
-    beginPath();
-    roundedRect(kZoneCardRect.left, kZoneCardRect.top, kZoneCardRect.width, kZoneCardRect.height,
-                kZoneCardCorner);
-    fillColor(toColor(kZoneCardColor));
-    fill();
+    fillRoundedRect(kZoneCardRect.left, kZoneCardRect.top, kZoneCardRect.width, kZoneCardRect.height,
+                    kZoneCardCorner, toColor(kZoneCardColor));
 
     char reduction[kMeterTextSize];
     formatFixed(reduction, sizeof(reduction), fValues[kReduction], 1, " dB");
@@ -198,11 +189,12 @@ void MorvaneUI::onNanoDisplay()
 
     drawText(170.0f, 590.0f, 10.0f, fColorMuted, kAlignCenter, "Haz espacio sin perder el conjunto.");
 
-    drawMeter(kMeterTable[0].left, kMeterCaptionY, kMeterTable[0].width, "ENTRADA", fValues[kInPeak], false);
-    drawMeter(kMeterTable[1].left, kMeterCaptionY, kMeterTable[1].width, "SALIDA", fValues[kOutPeak], false);
-    drawMeter(kMeterTable[2].left, kMeterCaptionY, kMeterTable[2].width, detectorMeterCaption(fValues),
-              fValues[kKeyPeak], false);
-    drawMeter(kMeterTable[3].left, kMeterCaptionY, kMeterTable[3].width, "REDUCCION", fValues[kReduction], true);
+    const char* const meterCaptions[kMeterCount] = {"ENTRADA", "SALIDA", detectorMeterCaption(fValues), "REDUCCION"};
+    for (uint32_t m = 0; m < kMeterCount; ++m) {
+        const MeterSpec& meter = kMeterTable[m];
+        drawMeter(meter.left, kMeterCaptionY, meter.width, meterCaptions[m], fValues[meter.index],
+                  meter.index == kReduction);
+    }
 
     drawRule(kLowerRuleY);
 

@@ -14,8 +14,6 @@ constexpr float kWheelStep = 0.01f;
 constexpr uint32_t kPrimaryButton = 1;
 constexpr uint32_t kMiddleButton = 3;
 
-DGL::Color toColor(Rgb c) { return DGL::Color(c.r, c.g, c.b); }
-
 bool within(float value, float low, float high) noexcept { return low <= value && value <= high; }
 
 bool withinButton(const ButtonSpec& button, float x) noexcept

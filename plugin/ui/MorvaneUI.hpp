@@ -9,6 +9,11 @@
 
 namespace DISTRHO {
 
+inline DGL::Color toColor(Rgb c) noexcept
+{
+    return DGL::Color(c.r, c.g, c.b);
+}
+
 class MorvaneUI : public UI {
 public:
     MorvaneUI();
@@ -50,6 +55,7 @@ private:
     void drawMeter(float left, float top, float width, const char* caption, float valueDb, bool reduction);
     void drawText(float x, float y, float size, const DGL::Color& color, int align, const char* label);
     void drawRule(float y);
+    void fillRoundedRect(float left, float top, float width, float height, float radius, const DGL::Color& color);
     const char* helpLineText() const noexcept;
 };
 

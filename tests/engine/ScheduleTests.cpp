@@ -166,7 +166,7 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
         const char* name;
         double rate;
         float controls[19];
-        int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain
+        int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick
     };
     const Scenario scenarios[] = {
         {"defaults, kick", 48000, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 0},
@@ -176,6 +176,8 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
         {"silent sidechain", 48000, {80, 2.5f, -60, 12, 18, 0.3f, 0, 10, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 2},
         {"no sidechain, internal", 8000, {12000, 0.3f, -40, 12, 18, 0.3f, 250, 1500, 30, 4, 1, 1, 0, 0, 50, 6, 0, 24, 0}, 3},
         {"monitors and bypass", 48000, {200, 1, -36, 2, 9, 5, 10, 50, 3000, 0.5f, 0, 1, 1, 2, 70, -3, 1, -12, 0}, 0},
+        {"gated kick, detector unfiltered", 48000, {80, 2.5f, -50, 4, 6, 2, 0, 40, 80, 2.5f, 0, 0, 0, 0, 100, 0, 0, 0, 1}, 4},
+        {"gated kick", 44100, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 4},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -186,6 +188,14 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
             m.key = Stereo(signals::noise(0.02, frames, 3), signals::noise(0.02, frames, 4));
         if (s.keyKind == 2)
             m.key = Stereo(frames);
+        if (s.keyKind == 4) { // 50 ms bursts, long enough silences for a full release, faint tails
+            for (size_t i = 0; i < frames; ++i) {
+                const size_t phase = i % size_t(s.rate * 1.5);
+                const float gate = phase < size_t(s.rate / 20) ? 1.0f : (phase > size_t(s.rate * 1.45) ? 0.002f : 0.0f);
+                m.key.left[i] *= gate;
+                m.key.right[i] *= gate;
+            }
+        }
 
         DuckingEngine engine;
         reference::ReferenceEngine plain;
@@ -217,6 +227,12 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
             ASSERT_EQ(engine.meterOutPeak, plain.meterOutPeak);
             ASSERT_EQ(engine.meterKeyPeak, plain.meterKeyPeak);
             ASSERT_EQ(engine.meterReduction, plain.meterReduction);
+            // The running state agrees as well (the engine sets values under 1e-300 to zero).
+            ASSERT_EQ(engine.reductionDb, plain.reductionDb);
+            ASSERT_EQ(engine.heldReductionDb, plain.heldReductionDb);
+            ASSERT_EQ(engine.holdSamples, plain.holdSamples);
+            if (plain.envelope >= 1e-300)
+                ASSERT_EQ(engine.envelope, plain.envelope);
             start += n;
         }
         EXPECT_EQ(a.left, b.left);

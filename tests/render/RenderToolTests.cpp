@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -204,7 +205,7 @@ TEST_F(RenderTool, ReportHasTheFourMetersOfEveryBlockAndFormatFollowsTheExtensio
     const Audio main = stereo(bassLine(48000, 10000), bassLine(48000, 10000));
     writeAudio(path("main.wav"), main);
     const ToolRun run = renderTool({path("main.wav").string(), "-o", path("out.flac").string(), "--block", "256", "--report",
-                                path("meters.csv").string()});
+                                    path("meters.csv").string(), "--plot", path("reduction.png").string()});
     ASSERT_EQ(run.status, 0) << run.output;
     std::ifstream report(path("meters.csv"));
     std::string line;
@@ -222,6 +223,11 @@ TEST_F(RenderTool, ReportHasTheFourMetersOfEveryBlockAndFormatFollowsTheExtensio
     EXPECT_EQ(info.channels, 2);
     EXPECT_EQ(info.frames, 10000);
     sf_close(file);
+
+    std::ifstream plot(path("reduction.png"), std::ios::binary);
+    char signature[8] = {};
+    plot.read(signature, 8);
+    EXPECT_EQ(std::string(signature, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)

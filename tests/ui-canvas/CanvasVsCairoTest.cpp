@@ -256,6 +256,65 @@ const Case kCases[] = {
              cairo_stroke(cr);
          }
      }},
+    {"shapes reaching past every border of the image",
+     [](NanoVG& vg) {
+         vg.fillColor(Color(100, 215, 244));
+         vg.beginPath();
+         vg.circle(150, 20, 45);
+         vg.fill();
+         vg.beginPath();
+         vg.rect(60.5f, 90.3f, 200, 60);
+         vg.fill();
+         vg.beginPath();
+         vg.rect(-30.5f, -20.7f, 60, 50);
+         vg.fill();
+         vg.beginPath();
+         vg.moveTo(-20, 60);
+         vg.lineTo(80, -10);
+         vg.lineTo(190, 110);
+         vg.strokeColor(Color(249, 130, 115));
+         vg.strokeWidth(6);
+         vg.stroke();
+     },
+     [](cairo_t* cr) {
+         cairoColor(cr, 100, 215, 244);
+         cairo_new_sub_path(cr);
+         cairo_arc(cr, 150, 20, 45, 0, 2 * kPi);
+         cairo_close_path(cr);
+         cairo_fill(cr);
+         cairo_rectangle(cr, 60.5, 90.3, 200, 60);
+         cairo_fill(cr);
+         cairo_rectangle(cr, -30.5, -20.7, 60, 50);
+         cairo_fill(cr);
+         cairo_move_to(cr, -20, 60);
+         cairo_line_to(cr, 80, -10);
+         cairo_line_to(cr, 190, 110);
+         cairo_set_line_width(cr, 6);
+         cairoColor(cr, 249, 130, 115);
+         cairo_stroke(cr);
+     }},
+    {"arcTo rounds corners turning either way",
+     [](NanoVG& vg) {
+         vg.beginPath();
+         vg.moveTo(10, 10);
+         vg.arcTo(100, 10, 100, 100, 20);
+         vg.lineTo(100, 100);
+         vg.arcTo(150, 100, 150, 10, 15);
+         vg.lineTo(150, 10);
+         vg.strokeColor(Color(100, 215, 244));
+         vg.strokeWidth(4);
+         vg.stroke();
+     },
+     [](cairo_t* cr) {
+         cairo_move_to(cr, 10, 10);
+         cairo_arc(cr, 80, 30, 20, -kPi / 2, 0);
+         cairo_line_to(cr, 100, 100);
+         cairo_arc_negative(cr, 135, 85, 15, kPi / 2, 0);
+         cairo_line_to(cr, 150, 10);
+         cairo_set_line_width(cr, 4);
+         cairoColor(cr, 100, 215, 244);
+         cairo_stroke(cr);
+     }},
     {"arc directions: counter-clockwise goes the other way round",
      [](NanoVG& vg) {
          vg.strokeWidth(5);

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 namespace {
@@ -323,6 +324,41 @@ TEST(NanoVGPath, WithoutAntiAliasingEdgesAreHardAndHalfCoveredPixelsDrawn)
         }
     EXPECT_EQ(partial, 0);
     EXPECT_NEAR(on, 3.14159 * 30.2 * 30.2, 30.0);
+}
+
+TEST(NanoVGPath, NonFiniteAndFarAwayGeometryIsHarmless)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Canvas c;
+    c.vg.beginPath();
+    c.vg.moveTo(nan, 10);
+    c.vg.lineTo(50, inf);
+    c.vg.bezierTo(nan, 0, 1e30f, 5, 10, 10);
+    c.vg.arc(50, 50, nan, 0, 1, NanoVG::CW);
+    c.vg.arc(50, 50, 1e30f, 0, 1, NanoVG::CW);
+    c.vg.rect(-1e30f, -1e30f, 2e30f, 10);
+    c.vg.fill();
+    c.vg.strokeWidth(nan);
+    c.vg.stroke();
+    c.vg.fontFace("__dpf_dejavusans_ttf__");
+    c.vg.text(1e30f, -1e30f, "far", nullptr);
+    c.vg.fontSize(1e9f);
+    c.vg.text(10, 10, "huge", nullptr);
+    c.vg.fontSize(nan);
+    c.vg.text(10, 10, "nan", nullptr);
+    c.vg.scale(0, 0);
+    c.vg.text(10, 10, "flat", nullptr);
+    // A shape that covers part of the image still draws after all that.
+    c.vg.resetTransform();
+    c.vg.fontSize(16);
+    c.vg.beginPath();
+    c.vg.rect(-1e6f, 20, 2e6f, 10);
+    c.vg.fillColor(Color(255, 255, 255));
+    c.vg.fill();
+    EXPECT_EQ(c.image.pixel(0, 25), 0xffffffffu);
+    EXPECT_EQ(c.image.pixel(199, 25), 0xffffffffu);
+    EXPECT_EQ(c.image.pixel(100, 50) & 0xffffff, 0u);
 }
 
 TEST(RasterImage, PngKeepsStraightColourAndAlpha)

@@ -94,7 +94,7 @@ TEST(UIInstance, ConstrainsProposedSizesToRatioAndMinimum)
     struct Case {
         uint w, h, expectW, expectH;
     } cases[] = {{1000, 1000, 1000, 722}, {2000, 650, 900, 650}, {100, 50, 720, 520},
-                 {1080, 780, 1080, 780}};
+                 {1080, 780, 1080, 780}, {0, 1000, 720, 520}, {1350, 975, 1350, 975}};
     for (const Case& c : cases) {
         uint w = c.w, h = c.h;
         instance.constrainSize(w, h);

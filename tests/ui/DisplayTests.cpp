@@ -225,6 +225,8 @@ protected:
         std::string number;
         ASSERT_TRUE(server->readLine(number, 15000)) << "Xvfb did not start";
         display = ":" + number;
+        // The pointer starts in the middle of the screen; parked in a corner it cannot hover a knob.
+        ASSERT_EQ(run({"xdotool", "mousemove", "1279", "1023"}, display), 0);
     }
 
     void TearDown() override

@@ -115,6 +115,19 @@ TEST(UiTexts, ValueTextsFollowTheKnobFormats)
     }
 }
 
+TEST(UiTexts, MeterAndReadoutTexts)
+{
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {{-90.0f, "-90.0 dB"}, {9.0f, "9.0 dB"}, {0.0f, "0.0 dB"}, {0.5f, "0.5 dB"}, {-0.04f, "-0.0 dB"}};
+    for (const Case& c : cases) {
+        char text[kMeterTextSize];
+        formatFixed(text, sizeof(text), c.value, 1, " dB");
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
 TEST(UiTexts, NumberTextsIgnoreADecimalCommaLocale)
 {
     if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))

@@ -50,7 +50,7 @@ std::string validSymbols()
 const char* renderUsage()
 {
     return "usage: hollowave-render MAIN [--sidechain KEY] -o OUT [--program N] [--set symbol=value]...\n"
-           "                        [--block N] [--report METERS.csv]\n"
+           "                        [--block N] [--report METERS.csv] [--plot REDUCTION.png]\n"
            "       hollowave-render --make-demo FOLDER\n"
            "Runs MAIN (and the sidechain KEY) through Morvane Hollowave and writes OUT; the format\n"
            "follows OUT's extension (.wav, .flac, .aiff, .caf...), 32-bit float where it allows.\n"
@@ -58,6 +58,7 @@ const char* renderUsage()
            "  --set symbol=value   set one parameter, after the program; repeatable\n"
            "  --block N            host block size in frames (default 512)\n"
            "  --report FILE.csv    the four meters after every block\n"
+           "  --plot FILE.png      the gain-reduction curve over time\n"
            "  --make-demo FOLDER   write the demo material (bass.wav, kick.wav) and stop\n";
 }
 
@@ -91,6 +92,9 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--report") {
             if (!value(options.reportPath))
                 return fail("--report needs a file");
+        } else if (argument == "--plot") {
+            if (!value(options.plotPath))
+                return fail("--plot needs a file");
         } else if (argument == "--make-demo") {
             if (!value(options.demoFolder))
                 return fail("--make-demo needs a folder");

@@ -21,6 +21,7 @@ struct RenderOptions {
     std::vector<ParameterSetting> settings; // in the order given
     uint32_t blockSize = 512;
     std::string reportPath; // empty: no report
+    std::string plotPath;   // empty: no plot
     std::string demoFolder; // --make-demo: write the demo material there and stop
 };
 

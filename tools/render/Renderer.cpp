@@ -4,6 +4,7 @@
 #include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
+#include "ReductionPlot.hpp"
 
 #include <sndfile.h>
 
@@ -50,7 +51,8 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
         }
     }
     for (const std::string* input : {&options.mainPath, &options.sidechainPath}) {
-        if (!input->empty() && (sameFile(*input, options.outputPath) || sameFile(*input, options.reportPath))) {
+        if (!input->empty() && (sameFile(*input, options.outputPath) || sameFile(*input, options.reportPath) ||
+                                sameFile(*input, options.plotPath))) {
             error = "the output would overwrite the input '" + *input + "'";
             return kRenderBadInput;
         }
@@ -86,6 +88,7 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
     float* outputs[2] = {outL.data(), outR.data()};
 
     const int64_t total = main->frames();
+    std::vector<float> reductionPerBlock;
     double reductionSum = 0.0;
     int64_t reducingFrames = 0;
     uint64_t blockNumber = 0;
@@ -113,6 +116,8 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
         reductionSum += double(reduction) * frames;
         if (reduction >= kReducingDb)
             reducingFrames += frames;
+        if (!options.plotPath.empty())
+            reductionPerBlock.push_back(reduction);
         if (report.file != nullptr)
             std::fprintf(report.file, "%llu,%.4f,%.4f,%.4f,%.4f\n", (unsigned long long)blockNumber, in, out, key,
                          reduction);
@@ -130,6 +135,9 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
             return kRenderWriteFailed;
         }
     }
+    if (!options.plotPath.empty() &&
+        !writeReductionPlot(options.plotPath, reductionPerBlock, double(block) / main->sampleRate(), error))
+        return kRenderWriteFailed;
     if (!output->commit(error))
         return kRenderWriteFailed;
     report.keep = true;

@@ -192,8 +192,8 @@ std::vector<float> render(Module& module, int32_t maxBlock, int32_t blockFrames,
         AudioBlock block(blockFrames);
         fillMaterial(block, size_t(done));
         if (inPlace) {
-            block.outputPointers[0] = block.inputPointers[0];
-            block.outputPointers[1] = block.inputPointers[1];
+            block.pointers[4] = block.pointers[0];
+            block.pointers[5] = block.pointers[1];
         }
         EXPECT_EQ(pair.processor->process(&block.data), kResultOk);
         const float* left = inPlace ? block.channels[0].data() : block.channels[4].data();

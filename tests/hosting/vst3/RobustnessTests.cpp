@@ -27,6 +27,12 @@ void expectEachReportsOnce(const std::vector<Call>& calls)
     }
 }
 
+tresult afterFlush(IAudioProcessor* processor, tresult result)
+{
+    processor->getLatencySamples();
+    return result;
+}
+
 std::vector<Call> callsNeedingAnInstance(PluginPair& pair, AudioBlock& block, MemoryStream& stream)
 {
     IComponent* c = pair.component;
@@ -39,8 +45,9 @@ std::vector<Call> callsNeedingAnInstance(PluginPair& pair, AudioBlock& block, Me
     return {
         {"setActive", [c] { return c->setActive(1); }, kNotInitialized},
         {"setupProcessing", [p] { return p->setupProcessing(&setup); }, kNotInitialized},
-        {"setProcessing", [p] { return p->setProcessing(1); }, kNotInitialized},
-        {"process", [p, &block] { return p->process(&block.data); }, kNotInitialized},
+        // The audio thread only counts; the next main-thread call writes the line.
+        {"setProcessing", [p] { return afterFlush(p, p->setProcessing(1)); }, kNotInitialized},
+        {"process", [p, &block] { return afterFlush(p, p->process(&block.data)); }, kNotInitialized},
         {"getBusInfo", [c] { return c->getBusInfo(kAudio, kInput, 0, &bus); }, kNotInitialized},
         {"activateBus", [c] { return c->activateBus(kAudio, kInput, 1, 1); }, kNotInitialized},
         {"setBusArrangements", [p] { return p->setBusArrangements(&stereo, 1, &stereo, 1); }, kNotInitialized},
@@ -121,13 +128,15 @@ TEST(Vst3Robustness, HostileProcessData)
     {
         StderrCapture capture;
         EXPECT_EQ(p->process(nullptr), kInvalidArgument);
+        EXPECT_EQ(capture.lines(), 0);
+        p->getLatencySamples();
         EXPECT_EQ(capture.lines(), 1);
     }
     {
         AudioBlock block(256);
         block.data.symbolicSampleSize = kSample64;
         StderrCapture capture;
-        EXPECT_EQ(p->process(&block.data), kInvalidArgument);
+        EXPECT_EQ(afterFlush(p, p->process(&block.data)), kInvalidArgument);
         EXPECT_EQ(capture.lines(), 1);
     }
     struct Case {
@@ -137,7 +146,7 @@ TEST(Vst3Robustness, HostileProcessData)
         {"no input array", [](AudioBlock& b) { b.data.inputs = nullptr; }},
         {"no output array", [](AudioBlock& b) { b.data.outputs = nullptr; }},
         {"null channel list", [](AudioBlock& b) { b.inputs[0].channelBuffers32 = nullptr; b.outputs[0].channelBuffers32 = nullptr; }},
-        {"null channels", [](AudioBlock& b) { b.inputPointers[1] = nullptr; b.outputPointers[0] = nullptr; }},
+        {"null channels", [](AudioBlock& b) { b.pointers[1] = nullptr; b.pointers[4] = nullptr; }},
         {"negative bus counts", [](AudioBlock& b) { b.data.numInputs = -3; b.data.numOutputs = -1; }},
         {"negative channel counts", [](AudioBlock& b) { b.inputs[1].numChannels = -2; b.outputs[0].numChannels = -1; }},
         {"negative samples", [](AudioBlock& b) { b.data.numSamples = -64; }},
@@ -174,9 +183,11 @@ TEST(Vst3Robustness, UnknownParameterInQueueEndsTheWalk)
     block.inChanges.queue(26).fPoints = {{0, 0.5}};
     block.inChanges.queue(3 + 16).fPoints = {{0, 1.0}};
     StderrCapture capture;
-    EXPECT_EQ(pair.processor->process(&block.data), kResultOk);
-    EXPECT_EQ(capture.lines(), 2) << capture.text();  // once before, once after the block
-    EXPECT_NE(capture.text().find("rindex < fVst3ParameterCount"), std::string::npos);
+    EXPECT_EQ(afterFlush(pair.processor, pair.processor->process(&block.data)), kResultOk);
+    // Met before and after the block, written once with its count.
+    EXPECT_EQ(capture.lines(), 1) << capture.text();
+    EXPECT_NE(capture.text().find("rindex < fVst3ParameterCount\" (2 times)"), std::string::npos);
+    EXPECT_EQ(savedValue(pair.component, "bypass"), "0");
 }
 
 } // namespace

@@ -70,7 +70,8 @@ tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead
     size_t count = std::min<size_t>(numBytes < 0 ? 0 : size_t(numBytes), fBytes.size() - fPosition);
     if (fLimitPerCall > 0)
         count = std::min<size_t>(count, size_t(fLimitPerCall));
-    std::memcpy(buffer, fBytes.data() + fPosition, count);
+    if (count > 0)
+        std::memcpy(buffer, fBytes.data() + fPosition, count);
     fPosition += count;
     if (numBytesRead != nullptr)
         *numBytesRead = int32_t(count);
@@ -85,7 +86,8 @@ tresult MemoryStream::write(void* buffer, int32_t numBytes, int32_t* numBytesWri
         count = std::min<size_t>(count, size_t(fLimitPerCall));
     const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
     fBytes.resize(std::max(fBytes.size(), fPosition + count));
-    std::memcpy(fBytes.data() + fPosition, bytes, count);
+    if (count > 0)
+        std::memcpy(fBytes.data() + fPosition, bytes, count);
     fPosition += count;
     if (numBytesWritten != nullptr)
         *numBytesWritten = int32_t(count);
@@ -262,23 +264,52 @@ AudioBlock::AudioBlock(int32_t frameCount) : frames(frameCount)
 
 void AudioBlock::wire()
 {
-    for (int c = 0; c < 4; ++c)
-        inputPointers[c] = channels[c].data();
-    for (int c = 0; c < 2; ++c)
-        outputPointers[c] = channels[4 + c].data();
-    inputs[0] = AudioBusBuffers{2, 0, {&inputPointers[0]}};
-    inputs[1] = AudioBusBuffers{2, 0, {&inputPointers[2]}};
-    outputs[0] = AudioBusBuffers{2, 0, {&outputPointers[0]}};
-    data = ProcessData{};
-    data.processMode = kRealtimeMode;
-    data.symbolicSampleSize = kSample32;
-    data.numSamples = frames;
-    data.numInputs = 2;
-    data.numOutputs = 1;
-    data.inputs = inputs;
-    data.outputs = outputs;
-    data.inputParameterChanges = &inChanges;
-    data.outputParameterChanges = &outChanges;
+    for (int c = 0; c < 6; ++c)
+        pointers[c] = channels[c].data();
+    wireProcessData(data, inputs, outputs, pointers, frames, &inChanges, &outChanges);
+}
+
+std::vector<uint8_t> savedState(IComponent* component)
+{
+    MemoryStream stream;
+    EXPECT_EQ(component->getState(&stream), kResultOk);
+    return stream.fBytes;
+}
+
+std::vector<std::string> stateStrings(const std::vector<uint8_t>& bytes)
+{
+    std::vector<std::string> strings(1);
+    for (uint8_t byte : bytes) {
+        if (byte == 0xFE)
+            break;
+        if (byte == 0)
+            strings.emplace_back();
+        else
+            strings.back() += char(byte);
+    }
+    strings.pop_back();
+    return strings;
+}
+
+std::string savedValue(IComponent* component, const std::string& symbol)
+{
+    const std::vector<std::string> strings = stateStrings(savedState(component));
+    for (size_t i = 0; i + 1 < strings.size(); ++i)
+        if (strings[i] == symbol)
+            return strings[i + 1];
+    return "";
+}
+
+std::vector<uint8_t> stateStream(const std::vector<std::string>& strings)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::string& text : strings) {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+    }
+    bytes.push_back(0xFE);
+    bytes.push_back(0);
+    return bytes;
 }
 
 std::string ascii(const char16* text, size_t units)

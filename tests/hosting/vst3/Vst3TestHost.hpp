@@ -5,8 +5,10 @@
 #pragma once
 
 #include "Vst3Abi.hpp"
+#include "Vst3HostObjects.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,29 +17,6 @@
 namespace vst3host {
 
 using namespace DISTRHO::vst3;
-
-// Host objects live as long as the test that made them; their reference counts are not used.
-template <class Interface>
-class HostObject : public Interface {
-public:
-    tresult queryInterface(const uint8_t* iid, void** obj) override
-    {
-        if (sameUid(iid, kIidFUnknown) || sameUid(iid, fIid)) {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32_t addRef() override { return 1; }
-    uint32_t release() override { return 1; }
-
-protected:
-    explicit HostObject(const Uid& iid) : fIid(iid) {}
-
-private:
-    Uid fIid;
-};
 
 class Module {
 public:
@@ -172,14 +151,22 @@ struct AudioBlock {
 
     int32_t frames;
     std::vector<float> channels[6];
-    float* inputPointers[4];
-    float* outputPointers[2];
+    // Main in (0, 1), sidechain in (2, 3), output (4, 5).
+    float* pointers[6];
     AudioBusBuffers inputs[2];
     AudioBusBuffers outputs[1];
     ParamChanges inChanges;
     ParamChanges outChanges;
     ProcessData data;
 };
+
+// The component's saved state, and its strings split at the NULs (the terminator left out).
+std::vector<uint8_t> savedState(IComponent* component);
+std::vector<std::string> stateStrings(const std::vector<uint8_t>& bytes);
+// The text saved for one symbol, empty when it is missing.
+std::string savedValue(IComponent* component, const std::string& symbol);
+// A state stream from strings, each followed by its NUL, then 0xFE and NUL.
+std::vector<uint8_t> stateStream(const std::vector<std::string>& strings);
 
 // A buffer of plain ASCII text from the module's UTF-16 fields.
 std::string ascii(const char16* text, size_t units = 128);

@@ -3,18 +3,13 @@
 //       main.wav and key.wav (stereo, 32-bit float) plus the same samples as raw interleaved
 //       floats (main.f32, key.f32), which the session's player script reads; main-warm.wav and
 //       key-warm.wav have WARMUP frames of silence in front (see session.sh).
-//   ardour_fixture render MAIN KEY OUT BLOCK [symbol=value]...
-//       the plug-in run directly, block by block, with the given settings: what the session's
-//       export must equal.
 //   ardour_fixture compare EXPORTED REFERENCE TOLERANCE SKIP
 //       exits 0 when the exported file equals the reference from its frame SKIP on, in length,
 //       channels and every sample within the tolerance; prints the largest difference.
 #include "DemoSignals.hpp"
-#include "PluginInstance.hpp"
 
 #include <sndfile.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,52 +109,6 @@ int compare(const char* exported, const char* reference, double tolerance, sf_co
     return largest <= tolerance && peak > 0.01 ? 0 : 1;
 }
 
-int render(const char* mainPath, const char* keyPath, const char* outPath, uint32_t block,
-           int settingCount, char** settings)
-{
-    SF_INFO mainInfo, keyInfo;
-    std::vector<float> mainSamples, keySamples;
-    if (!readAll(mainPath, mainInfo, mainSamples) || !readAll(keyPath, keyInfo, keySamples))
-        return 1;
-    if (mainInfo.channels != 2 || keyInfo.channels != 2 || keyInfo.frames != mainInfo.frames || block == 0)
-        return 1;
-    DISTRHO::setNextInstanceAudioSetup(block, double(mainInfo.samplerate));
-    DISTRHO::PluginInstance plugin;
-    const auto& parameters = plugin.description().parameters;
-    for (int s = 0; s < settingCount; ++s) {
-        const std::string setting = settings[s];
-        const size_t equals = setting.find('=');
-        uint32_t index = 0;
-        while (index < parameters.size() && parameters[index].symbol != setting.substr(0, equals))
-            ++index;
-        if (equals == std::string::npos || index == parameters.size()) {
-            std::fprintf(stderr, "unknown setting %s\n", setting.c_str());
-            return 2;
-        }
-        plugin.setParameterValue(index, std::strtof(setting.c_str() + equals + 1, nullptr));
-    }
-    plugin.activate();
-    const size_t frames = size_t(mainInfo.frames);
-    std::vector<float> channels[6];
-    for (auto& channel : channels)
-        channel.resize(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        channels[0][i] = mainSamples[2 * i];
-        channels[1][i] = mainSamples[2 * i + 1];
-        channels[2][i] = keySamples[2 * i];
-        channels[3][i] = keySamples[2 * i + 1];
-    }
-    for (size_t done = 0; done < frames; done += block) {
-        const uint32_t count = uint32_t(std::min<size_t>(block, frames - done));
-        const float* inputs[4] = {channels[0].data() + done, channels[1].data() + done,
-                                  channels[2].data() + done, channels[3].data() + done};
-        float* outputs[2] = {channels[4].data() + done, channels[5].data() + done};
-        plugin.run(inputs, outputs, count);
-    }
-    const std::string out = outPath;
-    return writeStereo(out.substr(0, out.size() - 4), mainInfo.samplerate, channels[4], channels[5]) ? 0 : 1;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -167,11 +116,9 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "generate" && argc == 6)
         return generate(argv[2], std::atof(argv[3]), std::atoi(argv[4]), size_t(std::atol(argv[5])));
-    if (mode == "render" && argc >= 6)
-        return render(argv[2], argv[3], argv[4], uint32_t(std::atoi(argv[5])), argc - 6, argv + 6);
     if (mode == "compare" && argc == 6)
         return compare(argv[2], argv[3], std::atof(argv[4]), sf_count_t(std::atol(argv[5])));
-    std::fprintf(stderr, "usage: ardour_fixture generate DIR SECONDS RATE WARMUP | render MAIN KEY OUT "
-                         "BLOCK [symbol=value]... | compare EXPORTED REFERENCE TOLERANCE SKIP\n");
+    std::fprintf(stderr, "usage: ardour_fixture generate DIR SECONDS RATE WARMUP | "
+                         "compare EXPORTED REFERENCE TOLERANCE SKIP\n");
     return 2;
 }

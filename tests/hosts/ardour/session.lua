@@ -1,6 +1,10 @@
 -- A headless Ardour session: a stereo track plays the main material into the plug-in, a second
 -- track feeds its sidechain, and the master bus is exported as 32-bit float WAV. Paths and
 -- settings come from the environment (session.sh). Every check that fails exits non-zero.
+-- No collection while the engine runs: objects the bindings hand out share their owners with
+-- the audio thread, and releasing them from here at a random moment has crashed this tool.
+collectgarbage("stop")
+
 local work = assert(os.getenv("HOLLOWAVE_WORK"))
 local settings = assert(os.getenv("HOLLOWAVE_SETTINGS"))
 local rate = 48000
@@ -38,7 +42,7 @@ end
 
 AudioEngine:set_backend("None (Dummy)", "", "")
 if not create_session(work .. "/session", "hollowave", rate) then fail("no session") end
--- Made before any route exists: made at the end, this tool crashed on it.
+-- The export handle, made once and held for the whole run.
 local export = Session:simple_export()
 
 local tracks = Session:new_audio_track(2, 2, nil, 2, "T", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)

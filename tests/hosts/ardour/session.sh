@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs session.lua in Ardour's headless Lua tool on a copy of the bundle and compares the
-# exported audio with the plug-in run directly on the same material and settings.
-#   session.sh BUNDLE FIXTURE SCRIPT_DIR
+# exported audio with hollowave-render's, which runs the plug-in directly on the same material
+# and settings.
+#   session.sh BUNDLE FIXTURE RENDER SCRIPT_DIR
 set -euo pipefail
-bundle=$1 fixture=$2 here=$3
+bundle=$1 fixture=$2 render=$3 here=$4
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
   echo "Ardour is not installed (scripts/install-deps --hosts)"
@@ -28,13 +29,22 @@ warmup=49152
 settings=(frequency=120 width=2 threshold=-30 ratio=6 depth=9 attack=2 hold=30 release=200
           key_frequency=100 key_width=2.5 source=0 key_filter=1 mode=0 monitor=0 mix=75 output=-3
           bypass=0 key_gain=3 link=1)
-# The tool may crash on its way out; what counts is the marker written after the export.
-HOLLOWAVE_WORK="$work" HOLLOWAVE_SETTINGS="${settings[*]}" timeout 240 ardour7-lua "$here/session.lua" \
-  >"$work/session.log" 2>&1 || true
-grep -v "Ignored format" "$work/session.log"
-[[ -f "$work/exported" ]] || { echo "the session did not export"; exit 1; }
+# The tool may crash on its way out (in its tempo map, on the audio thread); what counts is the
+# marker written after the export. Ardour 7.3's own export code has also crashed now and then
+# before the marker, with no plug-in code on the stack: such a run is tried once more.
+for attempt in 1 2; do
+  rm -rf "$work/session" "$work/export"/*
+  HOLLOWAVE_WORK="$work" HOLLOWAVE_SETTINGS="${settings[*]}" timeout 240 ardour7-lua "$here/session.lua" \
+    >"$work/session.log" 2>&1 || true
+  grep -v "Ignored format" "$work/session.log"
+  [[ -f "$work/exported" ]] && break
+  echo "attempt $attempt: the session did not export"
+done
+[[ -f "$work/exported" ]] || exit 1
 exported=$(find "$work/export" -name '*.wav' | head -n 1)
 [[ -n "$exported" ]] || { echo "no exported file"; exit 1; }
 
-"$fixture" render "$work/main-warm.wav" "$work/key-warm.wav" "$work/reference.wav" 1024 "${settings[@]}"
+sets=()
+for setting in "${settings[@]}"; do sets+=(--set "$setting"); done
+"$render" "$work/main-warm.wav" --sidechain "$work/key-warm.wav" -o "$work/reference.wav" --block 1024 "${sets[@]}"
 "$fixture" compare "$exported" "$work/reference.wav" 1e-6 $warmup
