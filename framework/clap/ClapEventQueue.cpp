@@ -15,6 +15,7 @@ void ClapEventQueue::Batch::append(Kind kind, uint32_t index, float value)
     if (entries.size() == entries.capacity())
         entries.reserve(entries.capacity() * 2);
     entries.push_back(Entry{kind, index, value});
+    fQueue.fQueued.store(uint32_t(entries.size()), std::memory_order_release);
 }
 
 uint32_t ClapEventQueue::capacity()

@@ -5,6 +5,7 @@
 // simply wait for a later process call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -46,18 +47,24 @@ public:
     template <class Visitor>
     bool tryDrain(Visitor&& visit) noexcept
     {
+        // Nearly every block finds the queue empty; that answer needs no lock.
+        if (fQueued.load(std::memory_order_acquire) == 0)
+            return true;
         std::unique_lock<std::mutex> lock(fMutex, std::try_to_lock);
         if (!lock.owns_lock())
             return false;
         for (const Entry& entry : fEntries)
             visit(entry);
         fEntries.clear();
+        fQueued.store(0, std::memory_order_relaxed);
         return true;
     }
 
 private:
     std::mutex fMutex;
     std::vector<Entry> fEntries;
+    // The entry count, published after each append; written only under the lock.
+    std::atomic<uint32_t> fQueued{0};
 };
 
 static_assert(sizeof(ClapEventQueue::Entry) == 12, "queue entries are three 32-bit words");
