@@ -126,12 +126,34 @@ inline void copyCoefficients(SvfSection& to, const SvfSection& from) noexcept
     to.bandPass = from.bandPass;
 }
 
-// SvfSection::tick on both sections of a pair at once; they share their coefficients.
-inline Pair tickPair(SvfSection (&sections)[2], Pair x) noexcept
+// The integrator states of a pair of sections, left and right side by side. They stay in
+// registers over a chunk (going through memory on every sample would lengthen the filter's
+// dependency chain) and are written back to the sections at its end.
+struct PairState {
+    Pair ic1;
+    Pair ic2;
+
+    explicit PairState(const SvfSection (&sections)[2]) noexcept
+        : ic1{sections[0].ic1eq, sections[1].ic1eq}, ic2{sections[0].ic2eq, sections[1].ic2eq}
+    {
+    }
+
+    void storeTo(SvfSection (&sections)[2]) const noexcept
+    {
+        sections[0].ic1eq = ic1[0];
+        sections[1].ic1eq = ic1[1];
+        sections[0].ic2eq = ic2[0];
+        sections[1].ic2eq = ic2[1];
+    }
+
+    bool isSilent() const noexcept { return !anyLane((ic1 != Pair{0.0, 0.0}) | (ic2 != Pair{0.0, 0.0})); }
+};
+
+// SvfSection::tick on both sections of a pair at once; they share their coefficients `c`.
+inline Pair tickPair(const SvfSection& c, PairState& state, Pair x) noexcept
 {
-    const SvfSection& c = sections[0];
-    Pair ic1 = {sections[0].ic1eq, sections[1].ic1eq};
-    Pair ic2 = {sections[0].ic2eq, sections[1].ic2eq};
+    Pair ic1 = state.ic1;
+    Pair ic2 = state.ic2;
     const Pair d = x - ic2;
     const Pair band = c.a1 * ic1 + c.a2 * d;
     const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
@@ -145,19 +167,16 @@ inline Pair tickPair(SvfSection (&sections)[2], Pair x) noexcept
         ic1 = select(absolute(ic1) < tiny, zero, ic1);
         ic2 = select(absolute(ic2) < tiny, zero, ic2);
     }
-    sections[0].ic1eq = ic1[0];
-    sections[1].ic1eq = ic1[1];
-    sections[0].ic2eq = ic2[0];
-    sections[1].ic2eq = ic2[1];
+    state.ic1 = ic1;
+    state.ic2 = ic2;
     return c.bandPass ? c.k * band : x + c.m * band;
 }
 
 // A band-pass pair fed silence from silent states gives silence and stays silent: the tick can
 // be skipped without changing a bit.
-inline bool isSilentBandPass(const SvfSection (&sections)[2], Pair x) noexcept
+inline bool isSilentBandPass(const SvfSection& c, const PairState& state, Pair x) noexcept
 {
-    return x[0] == 0.0 && x[1] == 0.0 && sections[0].bandPass && sections[0].ic1eq == 0.0 &&
-           sections[0].ic2eq == 0.0 && sections[1].ic1eq == 0.0 && sections[1].ic2eq == 0.0;
+    return c.bandPass && !anyLane(x != Pair{0.0, 0.0}) && state.isSilent();
 }
 
 // One pair of control smoothers, s = a * s + (1 - a) * target. The product (1 - a) * target
@@ -448,7 +467,9 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
         // Silent sidechain samples into a silent detector filter, with the gain computer at
         // rest: over such a chunk the detector signal is zero and nothing but the envelope's
         // decay can change, so the detector's work is skipped.
-        const bool detectorAtRest = sidechainSilent && isSilentBandPass(keyFilter, Pair{0.0, 0.0}) &&
+        PairState keyState(keyFilter);
+        PairState zoneState(zoneFilter);
+        const bool detectorAtRest = sidechainSilent && isSilentBandPass(keyFilter[0], keyState, Pair{0.0, 0.0}) &&
                                     gainComputer.isAtRest(detectorState);
 
         for (uint32_t j = 0; j < chunkFrames; ++j) {
@@ -469,8 +490,9 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
                 gainComputer.restStep(detectorState);
             } else {
                 gained = (detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])}) * keyGain;
-                const Pair filtered =
-                    isSilentBandPass(keyFilter, gained) ? Pair{0.0, 0.0} : tickPair(keyFilter, gained);
+                const Pair filtered = isSilentBandPass(keyFilter[0], keyState, gained)
+                                          ? Pair{0.0, 0.0}
+                                          : tickPair(keyFilter[0], keyState, gained);
                 detector = keyFiltered ? filtered : gained;
                 const Pair magnitude = absolute(detector);
                 double level = 0.0; // a NaN compares false and so counts as 0
@@ -503,7 +525,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             const double outputGain = mixAndGain.value[1];
             const double mode = differenceAndMode.value[1];
 
-            const Pair y = tickPair(zoneFilter, x);
+            const Pair y = tickPair(zoneFilter[0], zoneState, x);
             // The full-band gain F only matters through mode * (x F - y). With the mode share
             // at exactly 0 that term is a zero, which leaves y as it is unless y is itself a
             // zero (whose sign it could change), so the power of ten is skipped then. And
@@ -532,7 +554,8 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             if (anyLane(finiteCheck != Pair{0.0, 0.0})) {
                 for (int ch = 0; ch < 2; ++ch) {
                     if (!(finiteCheck[ch] == 0.0)) {
-                        zoneFilter[ch].clearState();
+                        zoneState.ic1[ch] = 0.0;
+                        zoneState.ic2[ch] = 0.0;
                         out[ch] = x[ch];
                     }
                 }
@@ -546,6 +569,8 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             if (reduction > reductionMax)
                 reductionMax = reduction;
         }
+        keyState.storeTo(keyFilter);
+        zoneState.storeTo(zoneFilter);
     }
 
     envelope = detectorState.envelope;
