@@ -73,7 +73,7 @@ typedef float Quad __attribute__((vector_size(16)));
 typedef int32_t QuadMask __attribute__((vector_size(16)));
 
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64. Four
-// samples at a time; true when every sample of the chunk reads as zero.
+// samples at a time; true when every sample of the chunk reads as +0.
 inline bool conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
 {
     if (channel == nullptr) {
@@ -103,7 +103,7 @@ inline bool conditionInput(const float* channel, uint32_t first, uint32_t count,
         v = v > 64.0f ? 64.0f : v;
         v = v < -64.0f ? -64.0f : v;
         out[j] = v;
-        silent = silent && v == 0.0f;
+        silent = silent && v == 0.0f && !std::signbit(v); // +0 only, as the vector loop counts it
     }
     return silent;
 }
