@@ -62,7 +62,7 @@ inline Pair absolute(Pair v) noexcept
 // The larger of peak and value, keeping peak when value is not larger (or NaN).
 inline Pair raisePeak(Pair peak, Pair value) noexcept
 {
-    return select(value > peak, value, peak);
+    return Pair(_mm_max_pd(__m128d(value), __m128d(peak))); // value > peak ? value : peak
 }
 
 // Inputs are conditioned a chunk at a time into buffers on the stack, in a loop simple enough
@@ -73,39 +73,48 @@ typedef float Quad __attribute__((vector_size(16)));
 typedef int32_t QuadMask __attribute__((vector_size(16)));
 
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64. Four
-// samples at a time; true when every sample of the chunk reads as +0.
-inline bool conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+// samples at a time. Returns the largest magnitude of the chunk, and whether every sample
+// reads as +0 (the sign of a zero can matter further on).
+struct ChunkSummary {
+    float peak;
+    bool silent;
+};
+
+inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
 {
     if (channel == nullptr) {
         std::memset(out, 0, count * sizeof(float));
-        return true;
+        return {0.0f, true};
     }
     const Quad largest = {3.40282347e38f, 3.40282347e38f, 3.40282347e38f, 3.40282347e38f};
     const Quad upper = {64.0f, 64.0f, 64.0f, 64.0f};
     const Quad lower = -upper;
     const QuadMask magnitude = {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX};
     QuadMask anything = {0, 0, 0, 0};
+    Quad peaks = {0.0f, 0.0f, 0.0f, 0.0f};
     uint32_t j = 0;
     for (; j + 4 <= count; j += 4) {
         Quad v;
         std::memcpy(&v, channel + first + j, sizeof v);
-        const Quad absolute = Quad((QuadMask)v & magnitude);
-        v = Quad((QuadMask)v & (absolute <= largest)); // false for infinity and NaN
+        v = Quad((QuadMask)v & (Quad((QuadMask)v & magnitude) <= largest)); // false for infinity and NaN
         v = Quad(((QuadMask)upper & (v > upper)) | ((QuadMask)v & ~(v > upper)));
         v = Quad(((QuadMask)lower & (v < lower)) | ((QuadMask)v & ~(v < lower)));
         anything |= (QuadMask)v;
+        peaks = Quad(_mm_max_ps(__m128(peaks), __m128(Quad((QuadMask)v & magnitude))));
         std::memcpy(out + j, &v, sizeof v);
     }
-    bool silent = (anything[0] | anything[1] | anything[2] | anything[3]) == 0;
+    ChunkSummary summary = {std::fmax(std::fmax(peaks[0], peaks[1]), std::fmax(peaks[2], peaks[3])),
+                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0};
     for (; j < count; ++j) {
         float v = channel[first + j];
         v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
         v = v > 64.0f ? 64.0f : v;
         v = v < -64.0f ? -64.0f : v;
         out[j] = v;
-        silent = silent && v == 0.0f && !std::signbit(v); // +0 only, as the vector loop counts it
+        summary.peak = std::fmax(summary.peak, std::fabs(v));
+        summary.silent = summary.silent && v == 0.0f && !std::signbit(v);
     }
-    return silent;
+    return summary;
 }
 
 inline float levelToDb(double peak) noexcept
@@ -450,19 +459,30 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 
     GainComputer::State detectorState = {envelope, reductionDb, heldReductionDb, holdSamples};
     uint32_t counter = sampleCounter;
-    Pair inPeak = {0.0, 0.0}, outPeak = {0.0, 0.0}, keyPeak = {0.0, 0.0};
+    float fullBandGainReduction = 0.0f;
+    double fullBandGain = 1.0;
+    double inPeak = 0.0, keyPeak = 0.0;
+    Pair outPeak = {0.0, 0.0};
     double reductionMax = 0.0;
 
     // Every input of a chunk is read before its outputs are written (in-place safe).
     float chunk[4][kChunkFrames];
     for (uint32_t chunkStart = 0; chunkStart < frames; chunkStart += kChunkFrames) {
         const uint32_t chunkFrames = frames - chunkStart < kChunkFrames ? frames - chunkStart : kChunkFrames;
-        conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
-        conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
+        // The input and detector peaks follow from the chunk's largest magnitudes: widening
+        // is exact and multiplying by the positive detector gain keeps the order, so the
+        // largest |key * gain| is the largest |key| times the gain.
+        const ChunkSummary left = conditionInput(mainL, chunkStart, chunkFrames, chunk[0]);
+        const ChunkSummary right = conditionInput(mainR, chunkStart, chunkFrames, chunk[1]);
+        inPeak = std::fmax(inPeak, double(std::fmax(left.peak, right.peak)));
         bool sidechainSilent = false;
-        if (!detectMain) {
-            sidechainSilent = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
-            sidechainSilent = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]) && sidechainSilent;
+        if (detectMain) {
+            keyPeak = std::fmax(keyPeak, double(std::fmax(left.peak, right.peak)) * keyGain);
+        } else {
+            const ChunkSummary keyLeft = conditionInput(sideL, chunkStart, chunkFrames, chunk[2]);
+            const ChunkSummary keyRight = conditionInput(sideR, chunkStart, chunkFrames, chunk[3]);
+            sidechainSilent = keyLeft.silent && keyRight.silent;
+            keyPeak = std::fmax(keyPeak, double(std::fmax(keyLeft.peak, keyRight.peak)) * keyGain);
         }
         // Silent sidechain samples into a silent detector filter, with the gain computer at
         // rest: over such a chunk the detector signal is zero and nothing but the envelope's
@@ -528,13 +548,16 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             const Pair y = tickPair(zoneFilter[0], zoneState, x);
             // The full-band gain F only matters through mode * (x F - y). With the mode share
             // at exactly 0 that term is a zero, which leaves y as it is unless y is itself a
-            // zero (whose sign it could change), so the power of ten is skipped then. And
-            // 10^(-0/20) is exactly 1: no power is needed while nothing is reduced.
+            // zero (whose sign it could change), so the power of ten is skipped then. F only
+            // changes with the reduction as a float, which holds still while the reduction is
+            // at its depth or at zero (10^(-0/20) is exactly 1).
             Pair wet = y;
             if (mode != 0.0 || anyZero(y)) {
                 const float reductionSingle = float(reduction);
-                const double fullBandGain =
-                    reductionSingle == 0.0f ? 1.0 : double(floatExp10(-0.05f * reductionSingle));
+                if (reductionSingle != fullBandGainReduction) {
+                    fullBandGainReduction = reductionSingle;
+                    fullBandGain = double(floatExp10(-0.05f * reductionSingle));
+                }
                 wet = y + mode * (x * fullBandGain - y);
             }
             const Pair removed = x - wet;
@@ -563,9 +586,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
             outL[chunkStart + j] = float(out[0]);
             outR[chunkStart + j] = float(out[1]);
 
-            inPeak = raisePeak(inPeak, absolute(x));
             outPeak = raisePeak(outPeak, absolute(out));
-            keyPeak = raisePeak(keyPeak, absolute(gained));
             if (reduction > reductionMax)
                 reductionMax = reduction;
         }
@@ -586,9 +607,9 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     for (double* value : {&envelope, &smoothMix, &normalWeight, &keyListenWeight, &differenceWeight, &smoothMode})
         flushTiny(*value);
 
-    meterInPeak = levelToDb(std::fmax(inPeak[0], inPeak[1]));
+    meterInPeak = levelToDb(inPeak);
     meterOutPeak = levelToDb(std::fmax(outPeak[0], outPeak[1]));
-    meterKeyPeak = levelToDb(std::fmax(keyPeak[0], keyPeak[1]));
+    meterKeyPeak = levelToDb(keyPeak);
     meterReduction = processing ? float(reductionMax) : 0.0f;
 }
 
