@@ -510,9 +510,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
                 gainComputer.restStep(detectorState);
             } else {
                 gained = (detectMain ? x : Pair{double(chunk[2][j]), double(chunk[3][j])}) * keyGain;
-                const Pair filtered = isSilentBandPass(keyFilter[0], keyState, gained)
-                                          ? Pair{0.0, 0.0}
-                                          : tickPair(keyFilter[0], keyState, gained);
+                const Pair filtered = tickPair(keyFilter[0], keyState, gained);
                 detector = keyFiltered ? filtered : gained;
                 const Pair magnitude = absolute(detector);
                 double level = 0.0; // a NaN compares false and so counts as 0
