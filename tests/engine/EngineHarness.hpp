@@ -2,6 +2,7 @@
 #pragma once
 
 #include "DuckingEngine.hpp"
+#include "MorvaneParameters.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -9,10 +10,7 @@
 
 namespace hollowave::testing {
 
-enum : uint32_t {
-    cFrequency, cWidth, cThreshold, cRatio, cDepth, cAttack, cHold, cRelease, cKeyFrequency,
-    cKeyWidth, cSource, cKeyFilter, cMode, cMonitor, cMix, cOutput, cBypass, cKeyGain, cLink,
-};
+using namespace DISTRHO; // parameter indices: kFrequency, kThreshold...
 
 struct Stereo {
     std::vector<float> left, right;

@@ -111,16 +111,16 @@ TEST(DetectorBand, LinkChoosesWhichControlsDesignTheDetectorBand)
         uint32_t changed;
         bool affectsDetector;
     };
-    const Case cases[] = {{1, cKeyFrequency, false}, {1, cKeyWidth, false}, {1, cFrequency, true},
-                          {0, cFrequency, false},    {0, cWidth, false},     {0, cKeyFrequency, true}};
+    const Case cases[] = {{1, kKeyFrequency, false}, {1, kKeyWidth, false}, {1, kFrequency, true},
+                          {0, kFrequency, false},    {0, kWidth, false},     {0, kKeyFrequency, true}};
     const Stereo main(constant(0.0f, 4800), constant(0.0f, 4800));
     for (const Case& c : cases) {
         DuckingEngine a, b;
         for (DuckingEngine* e : {&a, &b}) {
-            e->controls[cLink] = c.link;
+            e->controls[kLink] = c.link;
             e->reset(kRate);
         }
-        b.controls[c.changed] = c.changed == cKeyWidth || c.changed == cWidth ? 1.0f : 1000.0f;
+        b.controls[c.changed] = c.changed == kKeyWidth || c.changed == kWidth ? 1.0f : 1000.0f;
         run(a, main, nullptr);
         run(b, main, nullptr);
         const bool same = a.keyFilter[0].a1 == b.keyFilter[0].a1 && a.keyFilter[0].k == b.keyFilter[0].k;
@@ -132,7 +132,7 @@ TEST(ZoneBand, FrequencyStepGlidesWithTenMillisecondsAndRedesignsEvery16Samples)
 {
     DuckingEngine engine;
     engine.reset(kRate);
-    engine.controls[cFrequency] = 1080.0f; // from 80 Hz, a step of 1000 Hz
+    engine.controls[kFrequency] = 1080.0f; // from 80 Hz, a step of 1000 Hz
     const Stereo main(constant(0.0f, 1), constant(0.0f, 1));
     double designed = engine.zoneFilter[0].a2;
     int changes = 0;

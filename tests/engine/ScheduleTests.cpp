@@ -47,11 +47,11 @@ TEST(Reset, UnusableRatesBecome48k)
 TEST(Reset, StartsBandsAtTheirSettingsAndFadesTheWetShareIn)
 {
     DuckingEngine engine;
-    engine.controls[cFrequency] = 300.0f;
-    engine.controls[cWidth] = 1.0f;
-    engine.controls[cMode] = 1.0f;
-    engine.controls[cLink] = 0.0f;
-    engine.controls[cKeyFrequency] = 2000.0f;
+    engine.controls[kFrequency] = 300.0f;
+    engine.controls[kWidth] = 1.0f;
+    engine.controls[kMode] = 1.0f;
+    engine.controls[kLink] = 0.0f;
+    engine.controls[kKeyFrequency] = 2000.0f;
     engine.reset(kRate);
     EXPECT_EQ(engine.smoothZoneFrequency, 300.0);
     EXPECT_EQ(engine.smoothZoneWidth, 1.0);
@@ -125,7 +125,7 @@ TEST(Schedule, InPlaceEqualsSeparateBuffers)
     const size_t frames = 24000;
     Material m = kickAndBass(frames);
     DuckingEngine separate, inPlace;
-    separate.controls[cSource] = inPlace.controls[cSource] = 1.0f; // the detector reads the main pair too
+    separate.controls[kSource] = inPlace.controls[kSource] = 1.0f; // the detector reads the main pair too
     separate.reset(kRate);
     inPlace.reset(kRate);
     const Stereo expected = run(separate, m.main, &m.key, 256);
@@ -148,7 +148,7 @@ TEST(Schedule, ResetMidStreamBehavesLikeAFreshEngine)
     DuckingEngine used, fresh;
     used.reset(kRate);
     run(used, m.main, &m.key);
-    used.controls[cFrequency] = fresh.controls[cFrequency] = 150.0f;
+    used.controls[kFrequency] = fresh.controls[kFrequency] = 150.0f;
     used.reset(kRate);
     fresh.reset(kRate);
     const Stereo a = run(used, m.main, &m.key);
@@ -212,8 +212,8 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
             if (random() % 8 == 0) {
                 const uint32_t index = random() % 19;
                 const float value = s.controls[index] * (index >= 10 && index != 14 && index != 15 && index != 17 ? 0.0f : 0.5f);
-                const bool toggle = index == cMonitor || index == cBypass || index == cMode;
-                const float next = toggle ? float(random() % (index == cMonitor ? 3 : 2)) : value;
+                const bool toggle = index == kMonitor || index == kBypass || index == kMode;
+                const float next = toggle ? float(random() % (index == kMonitor ? 3 : 2)) : value;
                 engine.controls[index] = plain.controls[index] = next;
             }
             const float* inputs[4] = {m.main.left.data() + start, m.main.right.data() + start,
@@ -231,8 +231,9 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
             ASSERT_EQ(engine.reductionDb, plain.reductionDb);
             ASSERT_EQ(engine.heldReductionDb, plain.heldReductionDb);
             ASSERT_EQ(engine.holdSamples, plain.holdSamples);
-            if (plain.envelope >= 1e-300)
+            if (plain.envelope >= 1e-300) {
                 ASSERT_EQ(engine.envelope, plain.envelope);
+            }
             start += n;
         }
         EXPECT_EQ(a.left, b.left);
