@@ -13,19 +13,12 @@ namespace DISTRHO::vst3 {
 
 Controller::Controller() = default;
 
-Controller::~Controller()
-{
-    releaseHost();
-}
+Controller::~Controller() = default;
 
 void Controller::releaseHost() noexcept
 {
-    if (fComponentHandler != nullptr)
-        fComponentHandler->release();
-    fComponentHandler = nullptr;
-    if (fHostApplication != nullptr)
-        fHostApplication->release();
-    fHostApplication = nullptr;
+    fComponentHandler.reset();
+    fHostApplication.reset();
 }
 
 tresult Controller::queryInterface(const uint8_t* iid, void** obj)
@@ -66,11 +59,7 @@ tresult Controller::initialize(FUnknown* context)
 {
     if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
         return kNotInitialized;
-    if (context != nullptr) {
-        void* host = nullptr;
-        if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
-            fHostApplication = static_cast<IHostApplication*>(host);
-    }
+    fHostApplication.query(context, kIidHostApplication.bytes);
     std::unique_ptr<PluginInstance> plugin = createInstance();
     if (plugin == nullptr) {
         releaseHost();
@@ -267,11 +256,7 @@ tresult Controller::setParamNormalized(ParamID id, ParamValue value)
 
 tresult Controller::setComponentHandler(IComponentHandler* handler)
 {
-    if (handler != nullptr)
-        handler->addRef();
-    if (fComponentHandler != nullptr)
-        fComponentHandler->release();
-    fComponentHandler = handler;
+    fComponentHandler.set(handler);
     return kResultOk;
 }
 

@@ -56,8 +56,8 @@ private:
     ReferenceCount fReferences;
     std::unique_ptr<PluginInstance> fPlugin;
     std::unique_ptr<ParameterState> fParameters;
-    IHostApplication* fHostApplication = nullptr;
-    IComponentHandler* fComponentHandler = nullptr;
+    HostReference<IHostApplication> fHostApplication;
+    HostReference<IComponentHandler> fComponentHandler;
     IConnectionPoint* fPeer = nullptr;
     uint32_t fCurrentProgram = 0;
 };

@@ -1,10 +1,12 @@
 // Reference counting and interface answers shared by the module's objects. A new object holds
-// one reference, owned by whoever created it; the last release deletes it.
+// one reference, owned by whoever created it; the last release deletes it. HostReference keeps
+// one of the host's objects with a reference of our own.
 #pragma once
 
 #include "Vst3Abi.hpp"
 
 #include <atomic>
+#include <cstddef>
 
 namespace DISTRHO::vst3 {
 
@@ -33,5 +35,50 @@ inline tresult refuseInterface(void** out) noexcept
         *out = nullptr;
     return kNoInterface;
 }
+
+// A counted reference to one of the host's objects: one reference held while set, released
+// when replaced, reset or destroyed.
+template <class Interface>
+class HostReference {
+public:
+    HostReference() = default;
+    HostReference(const HostReference&) = delete;
+    HostReference& operator=(const HostReference&) = delete;
+    ~HostReference() { reset(); }
+
+    // Keeps `object` (may be null) with a reference of its own.
+    void set(Interface* object) noexcept
+    {
+        if (object != nullptr)
+            object->addRef();
+        reset();
+        fObject = object;
+    }
+
+    // Asks `context` (may be null) for the interface `iid`; keeps it, with the reference
+    // queryInterface handed out, when the context has it.
+    void query(FUnknown* context, const uint8_t* iid) noexcept
+    {
+        void* object = nullptr;
+        if (context != nullptr && context->queryInterface(iid, &object) == kResultOk && object != nullptr) {
+            reset();
+            fObject = static_cast<Interface*>(object);
+        }
+    }
+
+    void reset() noexcept
+    {
+        if (fObject != nullptr)
+            fObject->release();
+        fObject = nullptr;
+    }
+
+    Interface* operator->() const noexcept { return fObject; }
+    bool operator==(std::nullptr_t) const noexcept { return fObject == nullptr; }
+    bool operator!=(std::nullptr_t) const noexcept { return fObject != nullptr; }
+
+private:
+    Interface* fObject = nullptr;
+};
 
 } // namespace DISTRHO::vst3

@@ -20,15 +20,8 @@ Processor::Processor() = default;
 Processor::~Processor()
 {
     fAudioDiagnostics.flush();
-    releaseHost();
 }
 
-void Processor::releaseHost() noexcept
-{
-    if (fHostApplication != nullptr)
-        fHostApplication->release();
-    fHostApplication = nullptr;
-}
 
 tresult Processor::queryInterface(const uint8_t* iid, void** obj)
 {
@@ -71,14 +64,10 @@ tresult Processor::initialize(FUnknown* context)
 {
     if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
         return kNotInitialized;
-    if (context != nullptr) {
-        void* host = nullptr;
-        if (context->queryInterface(kIidHostApplication.bytes, &host) == kResultOk && host != nullptr)
-            fHostApplication = static_cast<IHostApplication*>(host);
-    }
+    fHostApplication.query(context, kIidHostApplication.bytes);
     std::unique_ptr<PluginInstance> plugin = createInstance();
     if (plugin == nullptr) {
-        releaseHost();
+        fHostApplication.reset();
         return kOutOfMemory;
     }
     try {
@@ -87,7 +76,7 @@ tresult Processor::initialize(FUnknown* context)
         fZeroBuffer.assign(std::max<uint32_t>(plugin->getBufferSize(), 1), 0.0f);
     } catch (...) {
         fParameters.reset();
-        releaseHost();
+        fHostApplication.reset();
         return kOutOfMemory;
     }
     for (const Bus& bus : fBuses.inputs)
@@ -107,7 +96,7 @@ tresult Processor::terminate()
         return kNotInitialized;
     fPlugin.reset();
     fParameters.reset();
-    releaseHost();
+    fHostApplication.reset();
     return kResultOk;
 }
 

@@ -76,14 +76,13 @@ private:
     void applyParameterChanges(IParameterChanges* changes, bool afterBlock) noexcept;
     void runBlock(const ProcessData& data, uint32_t frames) noexcept;
     void reportToHost(IParameterChanges* changes) noexcept;
-    void releaseHost() noexcept;
 
     ReferenceCount fReferences;
     AudioThreadDiagnostics fAudioDiagnostics;
     std::unique_ptr<PluginInstance> fPlugin;
     std::unique_ptr<ParameterState> fParameters;
     BusLayout fBuses;
-    IHostApplication* fHostApplication = nullptr;
+    HostReference<IHostApplication> fHostApplication;
     IConnectionPoint* fPeer = nullptr;
     // Ports that take the host's buffers; the others read and write the zero buffer.
     bool fInputEnabled[kMaxPorts] = {};
