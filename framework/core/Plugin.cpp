@@ -60,11 +60,8 @@ void Plugin::initAudioPort(bool input, uint32_t index, AudioPort& port)
     }
 }
 
-void Plugin::initPortGroup(uint32_t groupId, PortGroup& group)
-{
-    fillPredefinedPortGroup(groupId, group);
-}
-
+// The predefined groups are filled by the framework before any plug-in is asked.
+void Plugin::initPortGroup(uint32_t, PortGroup&) {}
 void Plugin::initProgramName(uint32_t, std::string&) {}
 void Plugin::loadProgram(uint32_t) {}
 void Plugin::activate() {}
