@@ -10,7 +10,7 @@
 // seconds, which would otherwise end up in the ratio.
 #include "DemoSignals.hpp"
 #include "DuckingEngine.hpp"
-#include "MorvaneParameters.hpp"
+#include "MorvaneControls.hpp"
 #include "PluginInstance.hpp"
 #include "SvfSection.hpp"
 
@@ -94,9 +94,7 @@ class EngineRunner : public Runner {
 public:
     EngineRunner(Situation situation, uint32_t block) : Runner(situation, block)
     {
-        if (situation == kKickFullBand)
-            for (uint32_t i = 0; i < hollowave::kControlCount; ++i)
-                fEngine.controls[i] = DISTRHO::kFactoryPrograms[3][i];
+        fEngine.controls = DISTRHO::programControls(situation == kKickFullBand ? 3 : 0);
         fEngine.reset(kRate);
     }
 

@@ -12,16 +12,6 @@ namespace hollowave {
 
 namespace {
 
-// Parameter indices inside `controls`, in parameter-index order.
-enum Control : uint32_t {
-    cFrequency, cWidth, cThreshold, cRatio, cDepth, cAttack, cHold, cRelease, cKeyFrequency,
-    cKeyWidth, cSource, cKeyFilter, cMode, cMonitor, cMix, cOutput, cBypass, cKeyGain, cLink,
-};
-
-constexpr float kConstructionControls[kControlCount] = {
-    80.0f, 2.5f, -28.0f, 4.0f, 6.0f, 2.0f, 25.0f, 140.0f, 80.0f, 2.5f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1,
-};
-
 // The single-precision number nearest to 3.16228e-5, a hair above 10^-4.5: about -90 dB.
 constexpr float kLevelFloor = 3.16228e-5f;
 
@@ -237,15 +227,15 @@ struct GainComputer {
         double holdLeft;
     };
 
-    GainComputer(const float* controls, double sampleRate) noexcept
-        : attackCoefficient(std::exp(-1.0 / (double(controls[cAttack]) * 0.001 * sampleRate))),
-          releaseCoefficient(std::exp(-1.0 / (double(controls[cRelease]) * 0.001 * sampleRate))),
+    GainComputer(const EngineControls& controls, double sampleRate) noexcept
+        : attackCoefficient(std::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
+          releaseCoefficient(std::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
           envelopeRelease(std::exp(-1.0 / (0.015 * sampleRate))),
           envelopeAttackShare(1.0 - envelopeRelease),
-          holdLength(double(controls[cHold]) * 0.001 * sampleRate),
-          threshold(controls[cThreshold]),
-          slope(1.0 - 1.0 / double(controls[cRatio])),
-          depth(double(controls[cDepth])),
+          holdLength(double(controls[Control::hold]) * 0.001 * sampleRate),
+          threshold(controls[Control::threshold]),
+          slope(1.0 - 1.0 / double(controls[Control::ratio])),
+          depth(double(controls[Control::depth])),
           canReduce(slope > 0.0 && depth > 0.0),
           flatBound(float(std::pow(10.0, (double(threshold) - 3.001) / 20.0)))
     {
@@ -372,7 +362,6 @@ DuckingEngine::DuckingEngine() noexcept
       fZoneDesignReductionDb(kNaN),
       fDesignSampleRate(kNaN)
 {
-    std::memcpy(controls, kConstructionControls, sizeof controls);
 }
 
 void DuckingEngine::reset(double rate) noexcept
@@ -386,22 +375,22 @@ void DuckingEngine::reset(double rate) noexcept
     smoothMix = 0.0;
     smoothOutputGain = 1.0;
 
-    smoothZoneFrequency = double(controls[cFrequency]);
-    smoothZoneWidth = double(controls[cWidth]);
+    smoothZoneFrequency = double(controls[Control::frequency]);
+    smoothZoneWidth = double(controls[Control::width]);
     sampleCounter = 0;
 
-    if (controls[cLink] > 0.5f) {
-        smoothKeyFrequency = double(controls[cFrequency]);
-        smoothKeyWidth = double(controls[cWidth]);
+    if (controls[Control::link] > 0.5f) {
+        smoothKeyFrequency = double(controls[Control::frequency]);
+        smoothKeyWidth = double(controls[Control::width]);
     } else {
-        smoothKeyFrequency = double(controls[cKeyFrequency]);
-        smoothKeyWidth = double(controls[cKeyWidth]);
+        smoothKeyFrequency = double(controls[Control::keyFrequency]);
+        smoothKeyWidth = double(controls[Control::keyWidth]);
     }
 
     normalWeight = 1.0;
     keyListenWeight = 0.0;
     differenceWeight = 0.0;
-    smoothMode = double(controls[cMode]);
+    smoothMode = double(controls[Control::mode]);
 
     for (SvfSection* section : {&zoneFilter[0], &zoneFilter[1], &keyFilter[0], &keyFilter[1]})
         section->clearState();
@@ -433,26 +422,26 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
     const double oneMinusA = 1.0 - a;
     const GainComputer gainComputer(controls, sampleRate);
 
-    const bool processing = controls[cBypass] < 0.5f;
-    const double mixTarget = processing ? double(controls[cMix]) / 100.0 : 0.0;
-    const double gainTarget = processing ? double(floatExp10(0.05f * controls[cOutput])) : 1.0;
-    const int monitor = processing ? int(controls[cMonitor]) : 0;
-    const double keyGain = double(floatExp10(0.05f * controls[cKeyGain]));
-    const bool detectMain = controls[cSource] > 0.5f;
-    const bool keyFiltered = controls[cKeyFilter] > 0.5f;
+    const bool processing = controls[Control::bypass] < 0.5f;
+    const double mixTarget = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
+    const double gainTarget = processing ? double(floatExp10(0.05f * controls[Control::output])) : 1.0;
+    const int monitor = processing ? int(controls[Control::monitor]) : 0;
+    const double keyGain = double(floatExp10(0.05f * controls[Control::keyGain]));
+    const bool detectMain = controls[Control::source] > 0.5f;
+    const bool keyFiltered = controls[Control::keyFilter] > 0.5f;
 
-    const bool linked = controls[cLink] > 0.5f;
-    const double keyFrequencyTarget = double(linked ? controls[cFrequency] : controls[cKeyFrequency]);
-    const double keyWidthTarget = double(linked ? controls[cWidth] : controls[cKeyWidth]);
+    const bool linked = controls[Control::link] > 0.5f;
+    const double keyFrequencyTarget = double(linked ? controls[Control::frequency] : controls[Control::keyFrequency]);
+    const double keyWidthTarget = double(linked ? controls[Control::width] : controls[Control::keyWidth]);
 
     SmootherPair keyBand(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget);
-    SmootherPair zoneBand(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[cFrequency]),
-                          double(controls[cWidth]));
+    SmootherPair zoneBand(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[Control::frequency]),
+                          double(controls[Control::width]));
     SmootherPair mixAndGain(smoothMix, smoothOutputGain, a, oneMinusA, mixTarget, gainTarget);
     SmootherPair normalAndKeyListen(normalWeight, keyListenWeight, a, oneMinusA, monitor == 0 ? 1.0 : 0.0,
                                     monitor == 1 ? 1.0 : 0.0);
     SmootherPair differenceAndMode(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
-                                   double(controls[cMode]));
+                                   double(controls[Control::mode]));
     const bool outputSettled = mixAndGain.settled && normalAndKeyListen.settled && differenceAndMode.settled;
     const bool normalOnly = outputSettled && normalAndKeyListen.value[0] == 1.0 &&
                             normalAndKeyListen.value[1] == 0.0 && differenceAndMode.value[0] == 0.0;

@@ -6,13 +6,12 @@
 // reset() and process() never run at the same time. Everything else is the engine's own.
 #pragma once
 
+#include "EngineControls.hpp"
 #include "SvfSection.hpp"
 
 #include <cstdint>
 
 namespace hollowave {
-
-constexpr uint32_t kControlCount = 19;
 
 class DuckingEngine {
 public:
@@ -27,7 +26,7 @@ public:
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 
     // Fields in their stated order; the frame reads and writes the public ones directly.
-    float controls[kControlCount];
+    EngineControls controls;
     double sampleRate;
     double envelope;
     double reductionDb;

@@ -47,11 +47,11 @@ TEST(Reset, UnusableRatesBecome48k)
 TEST(Reset, StartsBandsAtTheirSettingsAndFadesTheWetShareIn)
 {
     DuckingEngine engine;
-    engine.controls[kFrequency] = 300.0f;
-    engine.controls[kWidth] = 1.0f;
-    engine.controls[kMode] = 1.0f;
-    engine.controls[kLink] = 0.0f;
-    engine.controls[kKeyFrequency] = 2000.0f;
+    engine.controls[Control::frequency] = 300.0f;
+    engine.controls[Control::width] = 1.0f;
+    engine.controls[Control::mode] = 1.0f;
+    engine.controls[Control::link] = 0.0f;
+    engine.controls[Control::keyFrequency] = 2000.0f;
     engine.reset(kRate);
     EXPECT_EQ(engine.smoothZoneFrequency, 300.0);
     EXPECT_EQ(engine.smoothZoneWidth, 1.0);
@@ -125,7 +125,7 @@ TEST(Schedule, InPlaceEqualsSeparateBuffers)
     const size_t frames = 24000;
     Material m = kickAndBass(frames);
     DuckingEngine separate, inPlace;
-    separate.controls[kSource] = inPlace.controls[kSource] = 1.0f; // the detector reads the main pair too
+    separate.controls[Control::source] = inPlace.controls[Control::source] = 1.0f; // the detector reads the main pair too
     separate.reset(kRate);
     inPlace.reset(kRate);
     const Stereo expected = run(separate, m.main, &m.key, 256);
@@ -148,7 +148,7 @@ TEST(Schedule, ResetMidStreamBehavesLikeAFreshEngine)
     DuckingEngine used, fresh;
     used.reset(kRate);
     run(used, m.main, &m.key);
-    used.controls[kFrequency] = fresh.controls[kFrequency] = 150.0f;
+    used.controls[Control::frequency] = fresh.controls[Control::frequency] = 150.0f;
     used.reset(kRate);
     fresh.reset(kRate);
     const Stereo a = run(used, m.main, &m.key);
@@ -162,22 +162,37 @@ TEST(Schedule, ResetMidStreamBehavesLikeAFreshEngine)
 // values below 1e-300 between blocks. None of it may change an output sample or a meter.
 TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
 {
+    using C = Control;
     struct Scenario {
         const char* name;
         double rate;
-        float controls[19];
+        EngineControls controls;
         int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick
     };
     const Scenario scenarios[] = {
-        {"defaults, kick", 48000, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 0},
-        {"voice program", 44100, {2400, 2.5f, -28, 3, 4, 12, 45, 230, 2400, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 0},
-        {"full band pumping", 96000, {100, 2, -30, 6, 8, 2, 30, 220, 100, 2, 0, 0, 1, 0, 100, 0, 0, 0, 1}, 0},
-        {"noise below threshold", 48000, {80, 2.5f, -20, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 1},
-        {"silent sidechain", 48000, {80, 2.5f, -60, 12, 18, 0.3f, 0, 10, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 2},
-        {"no sidechain, internal", 8000, {12000, 0.3f, -40, 12, 18, 0.3f, 250, 1500, 30, 4, 1, 1, 0, 0, 50, 6, 0, 24, 0}, 3},
-        {"monitors and bypass", 48000, {200, 1, -36, 2, 9, 5, 10, 50, 3000, 0.5f, 0, 1, 1, 2, 70, -3, 1, -12, 0}, 0},
-        {"gated kick, detector unfiltered", 48000, {80, 2.5f, -50, 4, 6, 2, 0, 40, 80, 2.5f, 0, 0, 0, 0, 100, 0, 0, 0, 1}, 4},
-        {"gated kick", 44100, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 4},
+        {"defaults, kick", 48000, programControls(0), 0},
+        {"voice program", 44100, programControls(1), 0},
+        {"full band pumping", 96000, programControls(3), 0},
+        {"noise below threshold", 48000, programControls(0, {{C::threshold, -20}}), 1},
+        {"silent sidechain", 48000,
+         programControls(0, {{C::threshold, -60}, {C::ratio, 12}, {C::depth, 18}, {C::attack, 0.3f}, {C::hold, 0},
+                             {C::release, 10}}),
+         2},
+        {"no sidechain, internal", 8000,
+         programControls(0, {{C::frequency, 12000}, {C::width, 0.3f}, {C::threshold, -40}, {C::ratio, 12},
+                             {C::depth, 18}, {C::attack, 0.3f}, {C::hold, 250}, {C::release, 1500},
+                             {C::keyFrequency, 30}, {C::keyWidth, 4}, {C::source, 1}, {C::mix, 50},
+                             {C::output, 6}, {C::keyGain, 24}, {C::link, 0}}),
+         3},
+        {"monitors and bypass", 48000,
+         programControls(0, {{C::frequency, 200}, {C::width, 1}, {C::threshold, -36}, {C::ratio, 2}, {C::depth, 9},
+                             {C::attack, 5}, {C::hold, 10}, {C::release, 50}, {C::keyFrequency, 3000},
+                             {C::keyWidth, 0.5f}, {C::mode, 1}, {C::monitor, 2}, {C::mix, 70}, {C::output, -3},
+                             {C::bypass, 1}, {C::keyGain, -12}, {C::link, 0}}),
+         0},
+        {"gated kick, detector unfiltered", 48000,
+         programControls(0, {{C::threshold, -50}, {C::hold, 0}, {C::release, 40}, {C::keyFilter, 0}}), 4},
+        {"gated kick", 44100, programControls(0), 4},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -199,8 +214,7 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
 
         DuckingEngine engine;
         reference::ReferenceEngine plain;
-        for (int i = 0; i < 19; ++i)
-            engine.controls[i] = plain.controls[i] = s.controls[i];
+        engine.controls = plain.controls = s.controls;
         engine.reset(s.rate);
         plain.reset(s.rate);
 
@@ -210,11 +224,14 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
             const size_t n = std::min<size_t>(1 + random() % 1024, frames - start);
             // Now and then a control moves between blocks, as automation does.
             if (random() % 8 == 0) {
-                const uint32_t index = random() % 19;
-                const float value = s.controls[index] * (index >= 10 && index != 14 && index != 15 && index != 17 ? 0.0f : 0.5f);
-                const bool toggle = index == kMonitor || index == kBypass || index == kMode;
-                const float next = toggle ? float(random() % (index == kMonitor ? 3 : 2)) : value;
-                engine.controls[index] = plain.controls[index] = next;
+                // Continuous controls halve; switches go off, and monitor, bypass and mode
+                // take a random state.
+                const Control c = Control(random() % kControlCount);
+                const bool continuous = c < C::source || c == C::mix || c == C::output || c == C::keyGain;
+                const bool toggle = c == C::monitor || c == C::bypass || c == C::mode;
+                const float value = continuous ? s.controls[c] * 0.5f : 0.0f;
+                const float next = toggle ? float(random() % (c == C::monitor ? 3 : 2)) : value;
+                engine.controls[c] = plain.controls[c] = next;
             }
             const float* inputs[4] = {m.main.left.data() + start, m.main.right.data() + start,
                                       s.keyKind == 3 ? nullptr : m.key.left.data() + start,
