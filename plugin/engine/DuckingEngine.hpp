@@ -51,6 +51,13 @@ public:
     double smoothMode;
 
 private:
+    struct Block;
+    struct Chunk;
+    Block prepareBlock() const noexcept;
+    void detectorStage(Block& block, Chunk& chunk) noexcept;
+    void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void finishBlock(Block& block) noexcept;
+
     // Prewarped g and Q of the last design of a pair, with the inputs they came from. A design
     // whose inputs are bit for bit the same produces the same coefficients, so it is skipped;
     // NaN inputs force the next design.
