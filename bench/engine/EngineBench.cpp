@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -298,11 +299,14 @@ void alternate(Runner& runner, FloorRunner& floor, double& runnerNs, double& flo
     floorNs = median(b);
 }
 
-void printRatios()
+// `only`: print just the situations whose name contains it (empty: all).
+void printRatios(const std::string& only)
 {
     std::printf("\nratio to the floor kernel, %d-frame blocks (medians of alternating batches, thread "
                 "processor time):\n", kBlock);
     for (int situation = 0; situation < kSituationCount; ++situation) {
+        if (std::string(kSituationNames[situation]).find(only) == std::string::npos)
+            continue;
         FloorRunner floor(kBlock);
         EngineRunner engine(Situation(situation), kBlock);
         double engineNs, floorNs;
@@ -320,11 +324,23 @@ void printRatios()
 
 } // namespace
 
+// --ratios_only=TEXT measures the ratios of the matching situations only; with
+// --benchmark_filter it also skips the Google Benchmark runs that do not match.
 int main(int argc, char** argv)
 {
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--ratios_only=", 0) == 0) {
+            only = argument.substr(14);
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
+    printRatios(only);
     return 0;
 }

@@ -118,7 +118,7 @@ struct DuckingEngine::Chunk {
     uint32_t first, frames;
     float main[2][kChunkFrames];
     float key[2][kChunkFrames];
-    bool keySilent;
+    bool mainSilent, keySilent;
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -231,6 +231,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
         const ChunkSummary left = conditionInput(main[0], chunk.first, chunk.frames, chunk.main[0]);
         const ChunkSummary right = conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1]);
         const float mainPeak = std::fmax(left.peak, right.peak);
+        chunk.mainSilent = left.silent && right.silent;
         block.inPeak = std::fmax(block.inPeak, double(mainPeak));
         chunk.keySilent = false;
         float keyPeak = mainPeak;
@@ -243,7 +244,10 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
         block.keyPeak = std::fmax(block.keyPeak, double(keyPeak) * block.keyGain);
 
         detectorStage(block, chunk);
-        zoneAndOutputStage(block, chunk, outputs);
+        if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent())
+            silentZoneAndOutputStage(block, chunk, outputs);
+        else
+            zoneAndOutputStage(block, chunk, outputs);
         block.counter += chunk.frames;
     }
     finishBlock(block);
@@ -399,6 +403,37 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
             block.reductionMax = reduction;
     }
     zoneState.storeTo(zoneFilter);
+}
+
+// zoneAndOutputStage for a silent main input (every sample +0) into a silent zone filter while
+// only the normal path is heard, with settled weights: the bell puts out +0 and stays silent,
+// the wet, removed and normal signals are +0, and so is every output sample; the detector's
+// zero products cannot turn it into -0. Only the coefficients must end up as the chunk's last
+// design left them. Exact by "release tail into silence".
+void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+{
+    uint32_t lastDesign = chunk.frames;
+    double frequency = 0.0, width = 0.0;
+    for (uint32_t j = 0; j < chunk.frames; ++j) {
+        block.zoneBand.advance(block.a);
+        if (((block.counter + j) & 15u) == 0) {
+            lastDesign = j;
+            frequency = block.zoneBand.value[0];
+            width = block.zoneBand.value[1];
+        }
+        if (chunk.reduction[j] > block.reductionMax)
+            block.reductionMax = chunk.reduction[j];
+    }
+    if (lastDesign < chunk.frames) {
+        const double reduction = chunk.reduction[lastDesign];
+        if (fZoneDesign.follow(frequency, width, sampleRate) || reduction != fZoneDesignReductionDb) {
+            zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+            copyCoefficients(zoneFilter[1], zoneFilter[0]);
+            fZoneDesignReductionDb = reduction;
+        }
+    }
+    std::memset(outputs[0] + chunk.first, 0, chunk.frames * sizeof(float));
+    std::memset(outputs[1] + chunk.first, 0, chunk.frames * sizeof(float));
 }
 
 // Running values back into the engine's fields, and the block's meters.

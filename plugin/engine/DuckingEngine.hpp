@@ -56,6 +56,7 @@ private:
     Block prepareBlock() const noexcept;
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void finishBlock(Block& block) noexcept;
 
     // Prewarped g and Q of the last design of a pair, with the inputs they came from. A design
