@@ -2,6 +2,7 @@
 
 #include "ControlSmoother.hpp"
 #include "DecibelMath.hpp"
+#include "DeterministicMath.hpp"
 #include "FilterPair.hpp"
 #include "GainComputer.hpp"
 #include "LaneVectors.hpp"
@@ -255,7 +256,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 
 DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
 {
-    const double a = std::exp(-1.0 / (0.01 * sampleRate));
+    const double a = math::exp(-1.0 / (0.01 * sampleRate));
     const double oneMinusA = 1.0 - a;
     const bool processing = controls[Control::bypass] < 0.5f;
     const double mixTarget = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
