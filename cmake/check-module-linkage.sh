@@ -18,7 +18,7 @@ allowed_extra=" $(tr ';' ' ' <<<"$extra_libraries" | tr '[:upper:]' '[:lower:]')
 if "$objdump" -f "$module" | grep -q 'file format pei-'; then
   # PE: the export table's name list, and the DLL of every import descriptor.
   headers=$("$objdump" -p "$module")
-  exported=$(awk '/\[Ordinal\/Name Pointer\] Table/{table=1; next} table && /^\s*\[/{print $NF; next} table{table=0}' \
+  exported=$(awk '/\[Ordinal\/Name Pointer\] Table/{table=1; next} table && /^[ \t]*\[/{print $NF; next} table{table=0}' \
                <<<"$headers" | sort)
   libraries=$(sed -n 's/^\s*DLL Name: \(.*\)$/\1/p' <<<"$headers")
   is_system() {
