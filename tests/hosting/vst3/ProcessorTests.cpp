@@ -1,8 +1,8 @@
 // The processor as a host drives it: buses and arrangements, setup, activation, process calls
 // with the sidechain on and off, reports back to the host, long blocks, in-place buffers and
 // an audio path that allocates nothing.
-#include "AllocationCounter.hpp"
 #include "DemoSignals.hpp"
+#include "RealTimeProbe.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -223,9 +223,13 @@ TEST(Vst3Processor, InPlaceBuffersGiveTheSameAudio)
     EXPECT_EQ(apart, inPlace);
 }
 
-TEST(Vst3Processor, ProcessAllocatesNothing)
+TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
 {
+    using hollowave::testsupport::RealTimeProbe;
+    if (!RealTimeProbe::available())
+        GTEST_SKIP() << "the sanitizers own the allocator in this build";
     Module module;
+    RealTimeProbe::watch(module.file());
     PluginPair pair(module);
     ASSERT_TRUE(pair.initialized);
     pair.start(512, kRate);
@@ -236,18 +240,16 @@ TEST(Vst3Processor, ProcessAllocatesNothing)
     // The host's own lists are made big enough beforehand, so only the module could allocate.
     for (ParamID id = 0; id < 26; ++id)
         block.outChanges.queue(id).fPoints.reserve(8);
-    size_t allocations = 0;
-    {
-        hollowave::testing::AllocationScope scope;
-        for (int i = 0; i < 8; ++i) {
-            block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
-            for (auto& queue : block.outChanges.fQueues)
-                queue->fPoints.clear();
-            pair.processor->process(&block.data);
-        }
-        allocations = scope.count();
+    RealTimeProbe::begin();
+    for (int i = 0; i < 8; ++i) {
+        block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
+        for (auto& queue : block.outChanges.fQueues)
+            queue->fPoints.clear();
+        pair.processor->process(&block.data);
     }
-    EXPECT_EQ(allocations, 0u);
+    const hollowave::testsupport::RealTimeCounts counts = RealTimeProbe::end();
+    EXPECT_EQ(counts.heapCalls, 0u);
+    EXPECT_EQ(counts.waitingLocks, 0u);
 }
 
 } // namespace
