@@ -1,0 +1,62 @@
+#include "XvfbServer.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace hollowave::testing {
+
+XvfbServer::XvfbServer(unsigned width, unsigned height)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    // Xvfb writes the display number it chose to its descriptor 3. The read end is closed before
+    // the write end is moved there: the read end may itself be descriptor 3.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
+         screenNo[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp";
+    char* argv[] = {arg0,   displayfd, fd, screen, screenNo, const_cast<char*>(geometry.c_str()),
+                    nolisten, tcp,      nullptr};
+    const int spawned = posix_spawnp(&fServer, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        fServer = 0;
+        close(fds[0]);
+        return;
+    }
+    char number[16] = {};
+    size_t got = 0;
+    while (got + 1 < sizeof(number)) {
+        const ssize_t n = read(fds[0], number + got, sizeof(number) - 1 - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+        if (number[got - 1] == '\n')
+            break;
+    }
+    close(fds[0]);
+    if (got == 0)
+        return;
+    fDisplay = ":" + std::to_string(std::atoi(number));
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (fServer > 0) {
+        kill(fServer, SIGTERM);
+        waitpid(fServer, nullptr, 0);
+    }
+}
+
+} // namespace hollowave::testing
