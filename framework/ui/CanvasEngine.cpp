@@ -176,10 +176,11 @@ CanvasEngine::CanvasEngine(bool antiAlias) : fAntiAlias(antiAlias)
 
 CanvasEngine::~CanvasEngine() = default;
 
-void CanvasEngine::beginFrame(RasterImage& target)
+void CanvasEngine::beginFrame(RasterImage& target, const PixelRect& clip)
 {
     fTarget = &target;
     fRaster.prepare(target.getWidth(), target.getHeight());
+    fRaster.setClip(clip);
     fStateCount = 1;
     reset();
     beginPath();
@@ -544,9 +545,24 @@ PixelPaint CanvasEngine::pixelPaint(const NanoVG::Paint& paint, float alphaScale
     return out;
 }
 
+bool CanvasEngine::nearClip(const std::vector<PathPoint>& points, float margin) const noexcept
+{
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const PathPoint& q : points) {
+        minX = std::min(minX, q.x);
+        minY = std::min(minY, q.y);
+        maxX = std::max(maxX, q.x);
+        maxY = std::max(maxY, q.y);
+    }
+    const PixelRect& clip = fRaster.clip();
+    // Anti-aliasing reaches the pixels an edge passes through, so a pixel of slack on each side.
+    return minX - margin < float(clip.x1) + 1.0f && maxX + margin > float(clip.x0) - 1.0f &&
+           minY - margin < float(clip.y1) + 1.0f && maxY + margin > float(clip.y0) - 1.0f;
+}
+
 void CanvasEngine::fill()
 {
-    if (fTarget == nullptr)
+    if (fTarget == nullptr || !nearClip(fPoints, 0.0f))
         return;
     const CanvasState& s = state();
     beginShapeAround(fRaster, fPoints);
@@ -574,6 +590,10 @@ void CanvasEngine::stroke()
     const CanvasState& s = state();
     const float width = clampf(s.strokeWidth * averageScale(s.xform), 0.0f, 200.0f);
     if (!(width > 0.0f))
+        return;
+    // A miter reaches at most the miter limit times the half width from its corner, a square
+    // cap the half width times the square root of two.
+    if (!nearClip(fPoints, width * 0.5f * std::max(s.miterLimit, 1.5f)))
         return;
     // Outlines first, so the raster can work in their bounding box.
     fOutline.clear();
@@ -749,6 +769,18 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
     emitPolygon(fOutline, fOutlineEnds, fSideA);
 }
 
+// Glyphs stay within the line box, give or take what a glyph's side bearings and the pixel
+// snapping of the baseline add: a quarter of the size and two pixels is ample.
+bool CanvasEngine::textNearClip(const TextEngine::Layout& layout, float advance) const noexcept
+{
+    const float margin = (layout.ascent + layout.descent) * 0.25f + 2.0f;
+    const PixelRect& clip = fRaster.clip();
+    return layout.originX - margin < float(clip.x1) &&
+           layout.originX + advance + margin > float(clip.x0) &&
+           layout.baselineY - layout.ascent - margin < float(clip.y1) &&
+           layout.baselineY + layout.descent + margin > float(clip.y0);
+}
+
 // Text: the anchor goes through the transform; the glyphs are drawn upright at the font size
 // scaled by the transform's scale across and down, so stretched drawing stretches text too.
 float CanvasEngine::drawText(float x, float y, const char* string, const char* end)
@@ -767,8 +799,9 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
         !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
         return x;
-    if (fTarget != nullptr)
-        fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
+    if (fTarget != nullptr && textNearClip(layout, advance))
+        fText.draw(*fTarget, fRaster.clip(), s.fontId, layout, string, end,
+                   pixelPaint(s.fill, s.alpha));
     // Where the next text goes, in user space: the aligned start plus the advance.
     const float userAdvance = advance / sx;
     float start = x;

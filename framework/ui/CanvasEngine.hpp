@@ -51,7 +51,7 @@ public:
     explicit CanvasEngine(bool antiAlias);
     ~CanvasEngine();
 
-    void beginFrame(RasterImage& target);
+    void beginFrame(RasterImage& target, const PixelRect& clip);
     void endFrame();
 
     CanvasState& state() noexcept { return fStates[fStateCount - 1]; }
@@ -96,6 +96,9 @@ private:
     bool hasCurrentPoint() const noexcept;
     void strokeSubPath(const SubPath& sub, float halfWidth, const CanvasState& s);
     PixelPaint pixelPaint(const NanoVG::Paint& paint, float alphaScale) const;
+    // Whether anything within margin (device pixels) of the points can reach the clip.
+    bool nearClip(const std::vector<PathPoint>& points, float margin) const noexcept;
+    bool textNearClip(const TextEngine::Layout& layout, float advance) const noexcept;
 
     bool fAntiAlias;
     RasterImage* fTarget = nullptr;

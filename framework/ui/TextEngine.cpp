@@ -293,8 +293,8 @@ bool TextEngine::layout(int font, float anchorX, float anchorY, float sizeX, flo
     return true;
 }
 
-void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const char* string,
-                      const char* end, const PixelPaint& paint)
+void TextEngine::draw(RasterImage& image, const PixelRect& clip, int font, const Layout& layout,
+                      const char* string, const char* end, const PixelPaint& paint)
 {
     if (font < 0 || font >= fImpl->count || string == nullptr)
         return;
@@ -314,7 +314,7 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
         }
         const Impl::Glyph* glyph = impl.glyph(font, g, layout.scaleX, layout.scaleY, phase);
         if (glyph != nullptr && glyph->width > 0 && glyph->height > 0)
-            CoverageRaster::compositeMask(image, px + glyph->x0, baseline + glyph->y0,
+            CoverageRaster::compositeMask(image, clip, px + glyph->x0, baseline + glyph->y0,
                                           impl.pool.data() + glyph->offset, glyph->width,
                                           glyph->height, glyph->width, paint);
     });

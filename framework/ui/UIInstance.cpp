@@ -2,7 +2,9 @@
 
 #include "UISetupContext.hpp"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace DISTRHO {
@@ -59,6 +61,7 @@ UIInstance::~UIInstance() = default;
 
 void UIInstance::create(const UISetup& setup, Factory factory)
 {
+    fDamage.addAll();
     fHost = setup.host;
     UISetupContext context;
     context.instance = this;
@@ -224,7 +227,16 @@ bool UIInstance::scroll(double x, double y, double dx, double dy, uint mod)
 
 void UIInstance::repaintRequested() noexcept
 {
-    fNeedsRepaint = true;
+    fDamage.addAll();
+    if (fHost != nullptr)
+        fHost->repaintRequested();
+}
+
+void UIInstance::repaintRequested(const DGL::Rectangle<uint>& rect) noexcept
+{
+    const auto edge = [](uint v) { return v > uint(INT32_MAX) ? INT32_MAX : int(v); };
+    const int x0 = edge(rect.getX()), y0 = edge(rect.getY());
+    fDamage.add(DGL::PixelRect{x0, y0, edge(uint(x0) + rect.getWidth()), edge(uint(y0) + rect.getHeight())});
     if (fHost != nullptr)
         fHost->repaintRequested();
 }
@@ -233,11 +245,33 @@ const DGL::RasterImage& UIInstance::render()
 {
     fImage.resize(getWidth(), getHeight());
     fImage.clear(kOpaqueBlack);
-    fNeedsRepaint = false;
+    fDamage.clear();
     fUI->beginFrame(fImage);
     widget().onDisplay();
     fUI->endFrame();
     return fImage;
+}
+
+const DGL::DamageRegion& UIInstance::renderChanges()
+{
+    fChanged = fDamage;
+    if (fDamage.all() || fImage.getWidth() != getWidth() || fImage.getHeight() != getHeight()) {
+        render();
+        fChanged.addAll();
+        fChanged.limitTo(getWidth(), getHeight());
+        return fChanged;
+    }
+    fDamage.clear();
+    fChanged.limitTo(getWidth(), getHeight());
+    // Each part is drawn as a whole frame clipped to it, from the same black a full frame
+    // starts from, so its pixels are the ones a full frame would give.
+    for (int i = 0; i < fChanged.count(); ++i) {
+        fImage.clear(fChanged[i], kOpaqueBlack);
+        fUI->beginFrame(fImage, fChanged[i]);
+        widget().onDisplay();
+        fUI->endFrame();
+    }
+    return fChanged;
 }
 
 bool UIInstance::renderToPng(const char* path)

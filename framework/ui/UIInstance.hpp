@@ -7,6 +7,7 @@
 // time. Event positions are window pixels.
 #pragma once
 
+#include "DamageRegion.hpp"
 #include "RasterImage.hpp"
 #include "UI.hpp"
 
@@ -87,10 +88,14 @@ public:
     bool scroll(double x, double y, double dx, double dy, uint mod = 0);
 
     // Whether the editor asked for a frame since the last render.
-    bool needsRepaint() const noexcept { return fNeedsRepaint; }
+    bool needsRepaint() const noexcept { return !fDamage.empty(); }
     // Draws one frame at the current size into the instance's image, which starts each frame
     // opaque black, and returns it.
     const DGL::RasterImage& render();
+    // Draws only what the editor said changed since the last render (everything after a resize
+    // or a full repaint request) and gives those parts of image(), in pixels, for a window to
+    // show. The image then equals what render() would give; empty when nothing was asked for.
+    const DGL::DamageRegion& renderChanges();
     const DGL::RasterImage& image() const noexcept { return fImage; }
     // render() and write the image as PNG; false when the file cannot be written.
     bool renderToPng(const char* path);
@@ -101,6 +106,7 @@ private:
 
     void create(const UISetup& setup, Factory factory);
     void repaintRequested() noexcept;
+    void repaintRequested(const DGL::Rectangle<uint>& rect) noexcept;
     // The hooks are the widget's protected members; reaching them through the base keeps them
     // callable whatever access a product gives its overrides.
     DGL::Widget& widget() noexcept { return *fUI; }
@@ -108,7 +114,8 @@ private:
     UIHost* fHost = nullptr;
     std::unique_ptr<UI> fUI;
     DGL::RasterImage fImage;
-    bool fNeedsRepaint = true;
+    DGL::DamageRegion fDamage;  // asked for since the last render
+    DGL::DamageRegion fChanged; // drawn by the last renderChanges
 };
 
 } // namespace DISTRHO
