@@ -9,24 +9,22 @@
 
 extern char** environ;
 
-namespace hollowave::testing {
+namespace hollowave_test {
 
-XvfbServer::XvfbServer(unsigned width, unsigned height)
+XvfbServer::XvfbServer(const char* geometry)
 {
     int fds[2];
     if (pipe(fds) != 0)
         return;
-    // Xvfb writes the display number it chose to its descriptor 3. The read end is closed before
-    // the write end is moved there: the read end may itself be descriptor 3.
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // The read end goes first: it may itself be descriptor 3.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    const std::string geometry = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string size = geometry;
     char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
          screenNo[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp";
-    char* argv[] = {arg0,   displayfd, fd, screen, screenNo, const_cast<char*>(geometry.c_str()),
-                    nolisten, tcp,      nullptr};
+    char* argv[] = {arg0, displayfd, fd, screen, screenNo, &size[0], nolisten, tcp, nullptr};
     const int spawned = posix_spawnp(&fServer, "Xvfb", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -48,15 +46,19 @@ XvfbServer::XvfbServer(unsigned width, unsigned height)
     close(fds[0]);
     if (got == 0)
         return;
-    fDisplay = ":" + std::to_string(std::atoi(number));
+    fName = ":" + std::to_string(std::atoi(number));
+    setenv("DISPLAY", fName.c_str(), 1);
+    fDisplay = XOpenDisplay(fName.c_str());
 }
 
 XvfbServer::~XvfbServer()
 {
+    if (fDisplay != nullptr)
+        XCloseDisplay(fDisplay);
     if (fServer > 0) {
         kill(fServer, SIGTERM);
         waitpid(fServer, nullptr, 0);
     }
 }
 
-} // namespace hollowave::testing
+} // namespace hollowave_test

@@ -1,28 +1,32 @@
-// A private Xvfb server for window tests and benchmarks: started on a display number it picks
-// itself (so parallel runs never collide), stopped when the object goes. Needs the Xvfb binary;
-// display() is empty when it could not be started, and callers skip.
+// A private Xvfb server for tests that need a real X display: Xvfb picks a free display number
+// itself and reports it through a pipe, so parallel test programs never collide. The server
+// lives as long as the object; DISPLAY points at it meanwhile.
 #pragma once
 
-#include <string>
+#include <X11/Xlib.h>
 #include <sys/types.h>
 
-namespace hollowave::testing {
+#include <string>
+
+namespace hollowave_test {
 
 class XvfbServer {
 public:
-    // The screen is width x height at 24 bits.
-    explicit XvfbServer(unsigned width = 1280, unsigned height = 1024);
+    // Starts Xvfb with one 24-bit screen of the given size; display() is null when that fails.
+    explicit XvfbServer(const char* geometry = "1280x1024x24");
     ~XvfbServer();
 
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    // ":N", or empty when no server runs.
-    const std::string& display() const noexcept { return fDisplay; }
+    // The test's own connection to the server.
+    Display* display() const noexcept { return fDisplay; }
+    const std::string& name() const noexcept { return fName; }
 
 private:
     pid_t fServer = 0;
-    std::string fDisplay;
+    Display* fDisplay = nullptr;
+    std::string fName;
 };
 
-} // namespace hollowave::testing
+} // namespace hollowave_test

@@ -2,13 +2,16 @@
 // carry the constraints, X's pointer events arrive as widget events with the framework's button
 // numbers, and as a child it sits in the given parent and takes the host's sizes.
 #include "UIWindow.hpp"
-#include "XvfbServer.hpp"
 
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -71,13 +76,45 @@ UI* makeProbe()
 
 class X11WindowTest : public ::testing::Test {
 protected:
+    // Xvfb picks a free display itself and writes its number to the pipe, so parallel runs
+    // never collide.
     static void SetUpTestSuite()
     {
-        sServer = new hollowave::testing::XvfbServer(1024, 768);
-        if (sServer->display().empty())
+        int fds[2];
+        if (pipe(fds) != 0)
             return;
-        setenv("DISPLAY", sServer->display().c_str(), 1);
-        sDisplay = XOpenDisplay(sServer->display().c_str());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // The read end goes first: it may itself be descriptor 3.
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
+             screenNo[] = "0", geometry[] = "1024x768x24", nolisten[] = "-nolisten", tcp[] = "tcp";
+        char* argv[] = {arg0, displayfd, fd, screen, screenNo, geometry, nolisten, tcp, nullptr};
+        const int spawned = posix_spawnp(&sServer, "Xvfb", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
+            sServer = 0;
+            close(fds[0]);
+            return;
+        }
+        char number[16] = {};
+        size_t got = 0;
+        while (got + 1 < sizeof(number)) {
+            const ssize_t n = read(fds[0], number + got, sizeof(number) - 1 - got);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+            if (number[got - 1] == '\n')
+                break;
+        }
+        close(fds[0]);
+        if (got == 0)
+            return;
+        const std::string display = ":" + std::to_string(std::atoi(number));
+        setenv("DISPLAY", display.c_str(), 1);
+        sDisplay = XOpenDisplay(display.c_str());
     }
 
     static void TearDownTestSuite()
@@ -85,8 +122,10 @@ protected:
         if (sDisplay != nullptr)
             XCloseDisplay(sDisplay);
         sDisplay = nullptr;
-        delete sServer;
-        sServer = nullptr;
+        if (sServer > 0) {
+            kill(sServer, SIGTERM);
+            waitpid(sServer, nullptr, 0);
+        }
     }
 
     void SetUp() override
@@ -128,11 +167,11 @@ protected:
         XFlush(sDisplay);
     }
 
-    static hollowave::testing::XvfbServer* sServer;
+    static pid_t sServer;
     static Display* sDisplay;
 };
 
-hollowave::testing::XvfbServer* X11WindowTest::sServer = nullptr;
+pid_t X11WindowTest::sServer = 0;
 Display* X11WindowTest::sDisplay = nullptr;
 
 TEST_F(X11WindowTest, ShowsTheOffscreenPictureAndCarriesTheConstraints)
