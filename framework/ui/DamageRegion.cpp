@@ -4,9 +4,9 @@ namespace DGL {
 
 namespace {
 
-// Two rectangles are drawn as one when their common bounding box wastes at most a quarter of
-// their own area, plus a little for small ones: a pass over the frame costs more than a few
-// extra pixels.
+// Two rectangles are drawn as one when they overlap (the parts of a frame never do, so no pixel
+// is drawn twice), or when their common bounding box wastes at most a quarter of their own area,
+// plus a little for small ones.
 constexpr long kSmallAreaSlack = 1024;
 
 bool worthMerging(const PixelRect& a, const PixelRect& b) noexcept
@@ -24,7 +24,7 @@ void DamageRegion::add(const PixelRect& rect) noexcept
     PixelRect merged = rect;
     // Merging can make the box reach others: keep going until nothing more joins.
     for (int i = 0; i < fCount;) {
-        if (worthMerging(fRects[i], merged)) {
+        if (fRects[i].intersects(merged) || worthMerging(fRects[i], merged)) {
             merged = merged.unitedWith(fRects[i]);
             fRects[i] = fRects[--fCount];
             i = 0;

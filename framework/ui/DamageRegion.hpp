@@ -1,7 +1,7 @@
 // The parts of the editor's picture that must be drawn again: either everything, or a few
 // rectangles of whole pixels. Rectangles that lie close together are merged as they come in, so
 // a frame in which the four meters moved is drawn as one strip rather than four passes; merging
-// only ever grows the region, so nothing that changed is left out.
+// only ever grows the region, so nothing that changed is left out. The rectangles never overlap.
 //
 // Plain data for the editor's thread; adding never allocates.
 #pragma once

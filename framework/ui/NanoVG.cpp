@@ -16,10 +16,18 @@ NanoVG::NanoVG(int flags) : fEngine(new CanvasEngine((flags & CREATE_ANTIALIAS) 
 
 NanoVG::~NanoVG() = default;
 
-void NanoVG::beginFrame(RasterImage& target) { fEngine->beginFrame(target, target.bounds()); }
+void NanoVG::beginFrame(RasterImage& target)
+{
+    const PixelRect whole = target.bounds();
+    fEngine->beginFrame(target, &whole, 1);
+}
 void NanoVG::beginFrame(RasterImage& target, const PixelRect& clip)
 {
-    fEngine->beginFrame(target, clip);
+    fEngine->beginFrame(target, &clip, 1);
+}
+void NanoVG::beginFrame(RasterImage& target, const PixelRect* parts, int count)
+{
+    fEngine->beginFrame(target, parts, count);
 }
 void NanoVG::cancelFrame() { fEngine->endFrame(); }
 void NanoVG::endFrame() { fEngine->endFrame(); }

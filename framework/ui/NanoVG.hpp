@@ -91,6 +91,8 @@ public:
     // shapes and texts entirely outside it cost little more than building their paths.
     void beginFrame(RasterImage& target);
     void beginFrame(RasterImage& target, const PixelRect& clip);
+    // The same with several parts at once, which must not overlap (up to 16).
+    void beginFrame(RasterImage& target, const PixelRect* parts, int count);
     void cancelFrame();
     void endFrame();
 

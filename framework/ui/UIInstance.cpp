@@ -29,6 +29,8 @@ private:
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 
+typedef DGL::PixelRect PixelRectList[DGL::DamageRegion::kMaxRects];
+
 } // namespace
 
 const UISetupContext& currentUISetup() noexcept
@@ -263,14 +265,18 @@ const DGL::DamageRegion& UIInstance::renderChanges()
     }
     fDamage.clear();
     fChanged.limitTo(getWidth(), getHeight());
-    // Each part is drawn as a whole frame clipped to it, from the same black a full frame
-    // starts from, so its pixels are the ones a full frame would give.
+    if (fChanged.count() == 0)
+        return fChanged;
+    // One frame clipped to the parts, from the same black a whole frame starts from, so their
+    // pixels are the ones a whole frame would give.
+    PixelRectList parts;
     for (int i = 0; i < fChanged.count(); ++i) {
         fImage.clear(fChanged[i], kOpaqueBlack);
-        fUI->beginFrame(fImage, fChanged[i]);
-        widget().onDisplay();
-        fUI->endFrame();
+        parts[i] = fChanged[i];
     }
+    fUI->beginFrame(fImage, parts, fChanged.count());
+    widget().onDisplay();
+    fUI->endFrame();
     return fChanged;
 }
 
