@@ -1,5 +1,6 @@
 #include "UIInstance.hpp"
 
+#include "PlatformScale.hpp"
 #include "UISetupContext.hpp"
 
 #include <climits>
@@ -42,14 +43,13 @@ UIHost::~UIHost() = default;
 void UIHost::repaintRequested() {}
 void UIHost::sizeRequested(uint, uint) {}
 
-double defaultScaleFactor() noexcept
+double defaultScaleFactor(uintptr_t parentWindow) noexcept
 {
     const char* const text = std::getenv("DPF_SCALE_FACTOR");
     if (text == nullptr || *text == '\0')
-        return 1.0;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value))
+        return platformScaleFactor(parentWindow);
+    double value = 0.0;
+    if (!parseDecimal(text, value) || !std::isfinite(value))
         return 1.0;
     return value < 1.0 ? 1.0 : value;
 }

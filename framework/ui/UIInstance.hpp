@@ -31,13 +31,14 @@ public:
 
 struct UISetup {
     UIHost* host = nullptr;   // may be null: edits then go nowhere
-    double scaleFactor = 0.0; // 0: DPF_SCALE_FACTOR from the environment (at least 1), else 1
+    double scaleFactor = 0.0; // 0: defaultScaleFactor()
     double sampleRate = 0.0;
 };
 
 // The scale factor a new editor gets when the host gives none: DPF_SCALE_FACTOR read as a
-// decimal number and raised to at least 1 when set, else 1.
-double defaultScaleFactor() noexcept;
+// decimal number with a point and raised to at least 1 when set, else what the platform asks for
+// (PlatformScale.hpp; the parent window picks the monitor on Windows), else 1.
+double defaultScaleFactor(uintptr_t parentWindow = 0) noexcept;
 
 class UIInstance {
 public:

@@ -245,4 +245,27 @@ TEST_F(X11WindowDrawing, NothingIsDrawnWhileHiddenAndEverythingShowsAgain)
     }
 }
 
+TEST_F(X11WindowDrawing, ScaleFollowsTheServersXftDpiWhenNothingElseSaysOne)
+{
+    const auto setResources = [&](const char* text) {
+        const Window root = DefaultRootWindow(dpy);
+        if (text != nullptr)
+            XChangeProperty(dpy, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)));
+        else
+            XDeleteProperty(dpy, root, XA_RESOURCE_MANAGER);
+        XSync(dpy, False);
+    };
+    unsetenv("DPF_SCALE_FACTOR");
+    setResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
+    EXPECT_EQ(defaultScaleFactor(), 1.5);
+    UIInstance scaled{UISetup(), &makeCells};
+    EXPECT_EQ(scaled.getWidth(), 450u) << "the window opens at its size times the scale";
+    setenv("DPF_SCALE_FACTOR", "2", 1);
+    EXPECT_EQ(defaultScaleFactor(), 2.0) << "the variable comes first";
+    unsetenv("DPF_SCALE_FACTOR");
+    setResources(nullptr);
+    EXPECT_EQ(defaultScaleFactor(), 1.0);
+}
+
 } // namespace
