@@ -268,9 +268,9 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
     setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
-void CoverageRaster::compositeMask(RasterImage& image, const PixelRect& clip, int x, int y,
-                                   const uint8_t* mask, int maskWidth, int maskHeight,
-                                   int maskStride, const PixelPaint& paint)
+void CoverageRaster::compositeGlyph(RasterImage& image, const PixelRect& clip, int x, int y,
+                                    const uint8_t* mask, int maskWidth, int maskHeight,
+                                    int maskStride, const PixelPaint& paint)
 {
     const PixelRect area = clip.clippedTo(image.getWidth(), image.getHeight());
     const int cx0 = std::max(0, area.x0 - x);
@@ -280,12 +280,19 @@ void CoverageRaster::compositeMask(RasterImage& image, const PixelRect& clip, in
     if (cx0 >= cx1 || cy0 >= cy1)
         return;
     SpanBlender blender(paint);
+    const GlyphBlender glyphBlender(paint);
     for (int my = cy0; my < cy1; ++my) {
         uint32_t* const pixels = image.row(unsigned(y + my));
         const uint8_t* const m = mask + size_t(my) * maskStride;
-        for (int mx = cx0; mx < cx1; ++mx)
-            if (m[mx] != 0)
+        for (int mx = cx0; mx < cx1; ++mx) {
+            if (m[mx] == 0)
+                continue;
+            uint32_t& pixel = pixels[x + mx];
+            if (glyphBlender.usable() && (pixel >> 24) == 255u)
+                pixel = glyphBlender.blend(pixel, m[mx]);
+            else
                 blender.blend(pixels, x + mx, y + my, 1, m[mx]);
+        }
     }
 }
 

@@ -60,10 +60,12 @@ public:
     // Drops the edges added so far without drawing them.
     void discard();
 
-    // Blends a coverage mask of 8-bit values (a glyph) at x, y, inside clip only.
-    static void compositeMask(RasterImage& image, const PixelRect& clip, int x, int y,
-                              const uint8_t* mask, int maskWidth, int maskHeight, int maskStride,
-                              const PixelPaint& paint);
+    // Blends a glyph's coverage mask of 8-bit values at x, y, inside clip only. A solid paint
+    // over opaque pixels is mixed in linear light (GlyphBlender), so the thin stems of small
+    // letters keep their weight; other paints blend as shapes do.
+    static void compositeGlyph(RasterImage& image, const PixelRect& clip, int x, int y,
+                               const uint8_t* mask, int maskWidth, int maskHeight,
+                               int maskStride, const PixelPaint& paint);
 
 private:
     void addClippedLine(float x0, float y0, float x1, float y1, float direction);
