@@ -6,6 +6,8 @@
 collectgarbage("stop")
 
 local work = assert(os.getenv("HOLLOWAVE_WORK"))
+local format = assert(os.getenv("HOLLOWAVE_FORMAT"))
+local pluginType = assert(({ VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2 })[format], format)
 local settings = assert(os.getenv("HOLLOWAVE_SETTINGS"))
 local rate = 48000
 
@@ -53,11 +55,11 @@ addPlayer(key, work .. "/key.f32")
 
 local found = false
 for p in ARDOUR.LuaAPI.list_plugins():iter() do
-  if p.type == ARDOUR.PluginType.VST3 and p.name == "Morvane Hollowave" then found = true end
+  if p.type == pluginType and p.name == "Morvane Hollowave" then found = true end
 end
-if not found then fail("the scanner's index has no Morvane Hollowave") end
+if not found then fail("Ardour's plug-in list has no " .. format .. " Morvane Hollowave") end
 
-local insert = ARDOUR.LuaAPI.new_plugin(Session, "Morvane Hollowave", ARDOUR.PluginType.VST3, "")
+local insert = ARDOUR.LuaAPI.new_plugin(Session, "Morvane Hollowave", pluginType, "")
 if insert:isnil() then fail("plug-in not created") end
 main:add_processor_by_index(insert, 1, nil, true)
 local plugin = insert:to_insert():plugin(0)
