@@ -100,9 +100,14 @@ void Lv2PluginInstance::readControls() noexcept
 void Lv2PluginInstance::writeMeters() noexcept
 {
     const std::vector<Parameter>& parameters = fPlugin.description().parameters;
-    for (uint32_t i = 0; i < fControls.size(); ++i)
-        if ((parameters[i].hints & kParameterIsOutput) != 0 && fControls[i] != nullptr)
+    for (uint32_t i = 0; i < fControls.size(); ++i) {
+        if ((parameters[i].hints & kParameterIsOutput) == 0)
+            continue;
+        if (fControls[i] != nullptr)
             *fControls[i] = fPlugin.getParameterValue(i);
+        else
+            fAudioDiagnostics.noteFailedCheck("control output ports connected");
+    }
 }
 
 // Without every output there is nowhere to put the block: the outputs that are there get silence.
