@@ -198,41 +198,6 @@ std::string PluginHandle::text(clap_id id, double value, uint32_t size) const
     return std::string(buffer.data());
 }
 
-// ---- error output -------------------------------------------------------------------------
-
-ErrorOutputCapture::ErrorOutputCapture()
-{
-    std::fflush(stderr);
-    char path[] = "/tmp/hollowave-stderr-XXXXXX";
-    fFile = mkstemp(path);
-    if (fFile < 0)
-        return;
-    unlink(path);
-    fSaved = dup(2);
-    dup2(fFile, 2);
-}
-
-ErrorOutputCapture::~ErrorOutputCapture()
-{
-    text();
-}
-
-std::string ErrorOutputCapture::text()
-{
-    if (fFile < 0)
-        return fText;
-    std::fflush(stderr);
-    dup2(fSaved, 2);
-    close(fSaved);
-    char buffer[4096];
-    lseek(fFile, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fFile, buffer, sizeof(buffer))) > 0;)
-        fText.append(buffer, size_t(n));
-    close(fFile);
-    fFile = -1;
-    return fText;
-}
-
 // ---- state streams ------------------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ClapAbi.hpp"
+#include "ErrorOutputCapture.hpp"
 
 #include <array>
 #include <cstdint>
@@ -139,21 +140,8 @@ private:
     bool fActive = false;
 };
 
-// Collects what is written to the standard error stream (file descriptor 2) while it lives.
-class ErrorOutputCapture {
-public:
-    ErrorOutputCapture();
-    ~ErrorOutputCapture();
-    ErrorOutputCapture(const ErrorOutputCapture&) = delete;
-    ErrorOutputCapture& operator=(const ErrorOutputCapture&) = delete;
-    // Ends the capture (once) and returns everything written.
-    std::string text();
-
-private:
-    int fSaved = -1;
-    int fFile = -1;
-    std::string fText;
-};
+// The error-output capture lives in tests/support, shared with the other module tests.
+using hollowave::testing::ErrorOutputCapture;
 
 // Saves into memory; `chunk` limits the bytes the stream takes per write call.
 std::vector<unsigned char> saveState(const PluginHandle& plugin, bool& ok, uint64_t chunk = UINT64_MAX);
