@@ -35,8 +35,12 @@ Lv2PluginInstance::~Lv2PluginInstance()
     fAudioDiagnostics.flush();
 }
 
+// Values a host set before activating (lv2apply's, a restored session's) start the engine, as
+// settings applied before activation do in the other formats; the engine then has nothing to
+// glide from. Ports may still be unconnected here: that is only a failure once run() comes.
 void Lv2PluginInstance::activate()
 {
+    readControls(false);
     fAudioDiagnostics.flush();
     fPlugin.activate();
 }
@@ -70,7 +74,7 @@ void Lv2PluginInstance::connectPort(uint32_t port, void* data) noexcept
 
 // Only a port whose bits changed since the last run is written into the store: a value costs one
 // comparison while it stands still, and a bad one is counted once per change, not once per block.
-void Lv2PluginInstance::readControls() noexcept
+void Lv2PluginInstance::readControls(bool portsMustBeConnected) noexcept
 {
     const std::vector<Parameter>& parameters = fPlugin.description().parameters;
     for (uint32_t i = 0; i < fControls.size(); ++i) {
@@ -79,7 +83,8 @@ void Lv2PluginInstance::readControls() noexcept
             continue;
         const float* port = fControls[i];
         if (port == nullptr) {
-            fAudioDiagnostics.noteFailedCheck("control input ports connected");
+            if (portsMustBeConnected)
+                fAudioDiagnostics.noteFailedCheck("control input ports connected");
             continue;
         }
         const float value = *port;
@@ -127,7 +132,7 @@ bool Lv2PluginInstance::outputsUsable(uint32_t frames) noexcept
 
 void Lv2PluginInstance::run(uint32_t frames) noexcept
 {
-    readControls();
+    readControls(true);
     if (frames == 0)
         return;
     if (!outputsUsable(frames))

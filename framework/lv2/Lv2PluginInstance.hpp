@@ -4,9 +4,9 @@
 //
 // Threads, as the LV2 core assigns them: the constructor, activate(), deactivate() and the
 // destructor belong to the instantiation class (the host's main thread, never during run());
-// connectPort() and run() to the audio class. Control inputs are read at the start of each run
-// and meters written after it, so every control change takes effect at a block edge, as in the
-// other formats. A host that breaks the rules (no activation, unconnected ports, values that are
+// connectPort() and run() to the audio class. Control inputs are read at activation and at the
+// start of each run, and meters written after it, so every control change takes effect at a
+// block edge, as in the other formats. A host that breaks the rules (no activation, unconnected ports, values that are
 // not numbers or lie outside their range) gets safe output and a diagnostics line: on the audio
 // thread the failure is only counted, and written on the next main-thread call.
 #pragma once
@@ -36,7 +36,7 @@ public:
     void run(uint32_t frames) noexcept;
 
 private:
-    void readControls() noexcept;
+    void readControls(bool portsMustBeConnected) noexcept;
     void writeMeters() noexcept;
     bool outputsUsable(uint32_t frames) noexcept;
 

@@ -156,8 +156,8 @@ struct BadHostCase {
     bool activate;
     // Applied after the host connected everything, before the first run.
     std::function<void(Lv2TestInstance&)> breakHost;
-    // The plug-in as the module must then behave, applied after activation; null: as with a
-    // correct host.
+    // The plug-in as the module must then behave (set before activation, as the module reads its
+    // control ports when activated); null: as with a correct host.
     std::function<void(DISTRHO::PluginInstance&)> reference;
     bool connectedInputs[kLv2AudioInputs];
     // Output channel 0 is not connected: channel 1 must be silent.
@@ -214,9 +214,9 @@ TEST_P(Lv2BadHostTest, AnswersWithOneLineAndSafeOutput)
     const BadHostCase& c = GetParam();
     ASSERT_NE(descriptor(), nullptr);
     Reference reference;
-    reference.plugin.activate();
     if (c.reference)
         c.reference(reference.plugin);
+    reference.plugin.activate();
 
     ErrorOutputCapture capture;
     {
