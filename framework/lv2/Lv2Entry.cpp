@@ -2,7 +2,7 @@
 // callback finds its Lv2PluginInstance through the host's handle; the main-thread ones catch
 // what the framework may throw, so nothing crosses into the host but a null instance.
 #include "Lv2PluginInstance.hpp"
-#include "PluginInfo.hpp"
+#include "Lv2Uris.hpp"
 
 #include <lv2/core/lv2.h>
 
@@ -76,8 +76,8 @@ const void* extensionData(const char*)
     return nullptr;
 }
 
-constexpr LV2_Descriptor kDescriptor = {DISTRHO_PLUGIN_LV2_URI, instantiate, connectPort, activate,
-                                        run,                    deactivate,  cleanup,     extensionData};
+constexpr LV2_Descriptor kDescriptor = {kLv2PluginUri, instantiate, connectPort, activate,
+                                        run,           deactivate,  cleanup,     extensionData};
 
 } // namespace
 

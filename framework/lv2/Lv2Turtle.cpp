@@ -1,6 +1,7 @@
 #include "Lv2Turtle.hpp"
 
 #include "Lv2PortLayout.hpp"
+#include "Lv2Uris.hpp"
 #include "NumericLocale.hpp"
 #include "PluginInfo.hpp"
 
@@ -19,6 +20,7 @@ constexpr char kPrefixes[] =
     "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix pset:   <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdfs:   <http://www.w3.org/2000/01/rdf-schema#> .\n"
+    "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n";
 
 std::string generatedNote(const char* what)
@@ -165,11 +167,36 @@ std::string groupsTurtle(const PluginDescription& description, const Lv2BundleNa
     return out;
 }
 
+// The editor: embedded in the host's window, driven by the host's idle calls, sized both ways,
+// and told of the meters (output ports, which hosts otherwise need not send).
+std::string uiTurtle(const PluginDescription& description, const Lv2BundleNames& names)
+{
+    if (names.uiUri.empty())
+        return "";
+    std::string out = "\n" + uri(names.uiUri) + "\n    a ui:X11UI ;\n    ui:binary " + uri(names.uiBinary) + " ;\n";
+    out += "    lv2:requiredFeature ui:idleInterface ;\n";
+    out += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch ;\n";
+    out += "    lv2:extensionData ui:idleInterface, ui:resize";
+    for (const Parameter& parameter : description.parameters) {
+        if ((parameter.hints & kParameterIsOutput) == 0)
+            continue;
+        out += " ;\n    ui:portNotification [\n        ui:plugin " + uri(names.pluginUri) + " ;\n        lv2:symbol " +
+               quoted(parameter.symbol) + " ;\n        ui:protocol ui:floatProtocol\n    ]";
+    }
+    return out + " .\n";
+}
+
 } // namespace
 
 Lv2BundleNames lv2ProductBundleNames()
 {
-    return {DISTRHO_PLUGIN_LV2_URI, DISTRHO_PLUGIN_FILE_NAME ".so", DISTRHO_PLUGIN_FILE_NAME ".ttl", "presets.ttl"};
+    Lv2BundleNames names{kLv2PluginUri, DISTRHO_PLUGIN_FILE_NAME ".so", DISTRHO_PLUGIN_FILE_NAME ".ttl", "presets.ttl",
+                         "", ""};
+#if DISTRHO_PLUGIN_HAS_UI
+    names.uiUri = kLv2UiUri;
+    names.uiBinary = DISTRHO_PLUGIN_FILE_NAME "_ui.so";
+#endif
+    return names;
 }
 
 std::string lv2PresetUri(const Lv2BundleNames& names, uint32_t program)
@@ -184,6 +211,9 @@ std::string lv2ManifestTurtle(const PluginDescription& description, const Lv2Bun
     std::string out = generatedNote("The bundle manifest") + kPrefixes + "\n";
     out += uri(names.pluginUri) + "\n    a lv2:Plugin ;\n    lv2:binary " + uri(names.binary) +
            " ;\n    rdfs:seeAlso " + uri(names.pluginTurtle) + " .\n";
+    if (!names.uiUri.empty())
+        out += "\n" + uri(names.uiUri) + "\n    a ui:X11UI ;\n    ui:binary " + uri(names.uiBinary) +
+               " ;\n    rdfs:seeAlso " + uri(names.pluginTurtle) + " .\n";
     for (uint32_t i = 0; i < description.programNames.size(); ++i)
         out += "\n" + uri(lv2PresetUri(names, i)) + "\n    a pset:Preset ;\n    lv2:appliesTo " + uri(names.pluginUri) +
                " ;\n    rdfs:label " + quoted(description.programNames[i]) + " ;\n    rdfs:seeAlso " +
@@ -203,6 +233,8 @@ std::string lv2PluginTurtle(const PluginDescription& d, const Lv2BundleNames& na
     out += "    lv2:minorVersion " + std::to_string(minor) + " ;\n";
     out += "    lv2:microVersion " + std::to_string(micro) + " ;\n";
     out += "    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    if (!names.uiUri.empty())
+        out += "    ui:ui " + uri(names.uiUri) + " ;\n";
 
     const Lv2PortLayout layout(d);
     out += "    lv2:port";
@@ -225,6 +257,7 @@ std::string lv2PluginTurtle(const PluginDescription& d, const Lv2BundleNames& na
     }
     out += " .\n";
     out += groupsTurtle(d, names);
+    out += uiTurtle(d, names);
     return out;
 }
 

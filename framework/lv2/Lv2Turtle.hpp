@@ -1,5 +1,6 @@
 // The bundle's Turtle files, written from an instance description: manifest.ttl (what the bundle
-// holds), the plug-in's own file (identity, ports, port groups) and presets.ttl (the factory
+// holds), the plug-in's own file (identity, ports, port groups, and the X11 editor with the
+// features it uses and the meter ports it wants to hear of) and presets.ttl (the factory
 // programs). The build runs this through hollowave-lv2-turtle, so hosts read exactly the ranges,
 // defaults and names that the plug-in reports everywhere else.
 //
@@ -18,11 +19,13 @@ namespace DISTRHO {
 struct Lv2BundleNames {
     std::string pluginUri;
     std::string binary;       // the DSP module's file name inside the bundle
-    std::string pluginTurtle; // the plug-in's description file
+    std::string pluginTurtle; // the plug-in's description file (the editor's too)
     std::string presetTurtle;
+    std::string uiUri;        // empty: the bundle has no editor
+    std::string uiBinary;     // the editor module's file name inside the bundle
 };
 
-// The product's names, from PluginInfo.hpp.
+// The product's names, from PluginInfo.hpp; with an editor when the product has one.
 Lv2BundleNames lv2ProductBundleNames();
 
 // Every parameter's value under each program, in parameter order (output parameters are skipped).
