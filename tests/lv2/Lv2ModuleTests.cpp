@@ -1,11 +1,11 @@
 // The built LV2 module through its binary interface, against the plug-in run directly: the same
 // bits with controls changing at block edges (separate and in-place buffers), meters in the
 // output ports, nothing allocated or waited for in run, and hosts that break the rules.
-#include "ErrorOutputCapture.hpp"
 #include "Lv2TestHost.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
 #include "RealTimeProbe.hpp"
+#include "StderrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,9 @@
 #include <memory>
 
 using namespace hollowave::testhost;
-using hollowave::testing::diagnosticsLineCount;
-using hollowave::testing::ErrorOutputCapture;
+using hollowave::testsupport::RealTimeCounts;
+using hollowave::testsupport::RealTimeProbe;
+using hollowave::testsupport::StderrCapture;
 
 namespace {
 
@@ -218,7 +219,7 @@ TEST_P(Lv2BadHostTest, AnswersWithOneLineAndSafeOutput)
         c.reference(reference.plugin);
     reference.plugin.activate();
 
-    ErrorOutputCapture capture;
+    StderrCapture capture;
     {
         Lv2TestInstance module(descriptor(), c.rate, kBlock);
         ASSERT_TRUE(module.valid());
@@ -240,7 +241,7 @@ TEST_P(Lv2BadHostTest, AnswersWithOneLineAndSafeOutput)
         }
     }
     const std::string text = capture.text();
-    EXPECT_EQ(diagnosticsLineCount(text), 1) << text;
+    EXPECT_EQ(capture.lines(), 1) << text;
     EXPECT_NE(text.find(c.condition), std::string::npos) << text;
 }
 

@@ -3,30 +3,14 @@
 #include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
 
-#include <dlfcn.h>
-
 namespace hollowave::testhost {
 
-Lv2ModuleFile::Lv2ModuleFile(const std::string& path)
+Lv2ModuleFile::Lv2ModuleFile(const std::string& path) : fModule(path)
 {
-    fLibrary = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (fLibrary == nullptr) {
-        fError = dlerror();
-        return;
-    }
     using Entry = const LV2_Descriptor* (*)(uint32_t);
-    auto entry = reinterpret_cast<Entry>(dlsym(fLibrary, "lv2_descriptor"));
-    if (entry == nullptr) {
-        fError = "no lv2_descriptor";
-        return;
-    }
-    fDescriptor = entry(0);
-}
-
-Lv2ModuleFile::~Lv2ModuleFile()
-{
-    if (fLibrary != nullptr)
-        dlclose(fLibrary);
+    const auto entry = fModule.loaded() ? fModule.function<Entry>("lv2_descriptor") : nullptr;
+    if (entry != nullptr)
+        fDescriptor = entry(0);
 }
 
 Lv2TestInstance::Lv2TestInstance(const LV2_Descriptor* descriptor, double sampleRate, uint32_t maxFrames)

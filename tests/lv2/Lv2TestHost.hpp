@@ -4,6 +4,8 @@
 // parameter in parameter order). Each step can be left out or broken on purpose.
 #pragma once
 
+#include "ModuleLoader.hpp"
+
 #include <lv2/core/lv2.h>
 
 #include <cstdint>
@@ -16,18 +18,16 @@ constexpr uint32_t kLv2AudioInputs = 4;
 constexpr uint32_t kLv2AudioOutputs = 2;
 constexpr uint32_t kLv2FirstControlPort = kLv2AudioInputs + kLv2AudioOutputs;
 
-// The module file, opened once; its descriptor 0.
+// The module file, opened through the shared loader; its descriptor 0.
 class Lv2ModuleFile {
 public:
     explicit Lv2ModuleFile(const std::string& path);
-    ~Lv2ModuleFile();
     const LV2_Descriptor* descriptor() const noexcept { return fDescriptor; }
-    const std::string& error() const noexcept { return fError; }
+    const std::string& error() const noexcept { return fModule.error(); }
 
 private:
-    void* fLibrary = nullptr;
+    testsupport::LoadedModule fModule;
     const LV2_Descriptor* fDescriptor = nullptr;
-    std::string fError;
 };
 
 // The demo's bass line (main, right channel softer) and kick pattern (sidechain, both channels).

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "EditorSize.hpp"
-#include "ErrorOutputCapture.hpp"
 #include "MorvaneLayout.hpp"
+#include "ModuleLoader.hpp"
 #include "MorvaneParameters.hpp"
+#include "StderrCapture.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 #include <lv2/ui/ui.h>
 
 #include <chrono>
@@ -25,11 +25,9 @@ constexpr uint32_t kFirstControlPort = 6;
 
 const LV2UI_Descriptor* uiDescriptor()
 {
-    static void* library = dlopen(HOLLOWAVE_LV2_UI_MODULE, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr)
-        return nullptr;
+    static hollowave::testsupport::LoadedModule module(HOLLOWAVE_LV2_UI_MODULE);
     using Entry = const LV2UI_Descriptor* (*)(uint32_t);
-    auto entry = reinterpret_cast<Entry>(dlsym(library, "lv2ui_descriptor"));
+    const auto entry = module.loaded() ? module.function<Entry>("lv2ui_descriptor") : nullptr;
     return entry != nullptr ? entry(0) : nullptr;
 }
 
@@ -210,10 +208,10 @@ TEST_F(Lv2UiTest, AKnobDragReachesTheHostAsTouchWritesAndRelease)
 
 TEST_F(Lv2UiTest, WithoutAParentThereIsNoEditorAndOneLineSaysWhy)
 {
-    hollowave::testing::ErrorOutputCapture capture;
+    hollowave::testsupport::StderrCapture capture;
     EXPECT_EQ(instantiate(false), nullptr);
     const std::string text = capture.text();
-    EXPECT_EQ(hollowave::testing::diagnosticsLineCount(text), 1) << text;
+    EXPECT_EQ(capture.lines(), 1) << text;
     EXPECT_NE(text.find("ui:parent"), std::string::npos) << text;
 }
 

@@ -1,30 +1,12 @@
 #include "ClapTestHost.hpp"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include <algorithm>
 
 namespace hollowave::testhost {
 
-ClapModule::ClapModule(const std::string& path)
+ClapModule::ClapModule(const std::string& path) : fFile(path)
 {
-    fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (fHandle == nullptr) {
-        fError = dlerror();
-        return;
-    }
-    fEntry = static_cast<const clap_plugin_entry_t*>(dlsym(fHandle, "clap_entry"));
-    if (fEntry == nullptr)
-        fError = "no clap_entry";
-}
-
-ClapModule::~ClapModule()
-{
-    if (fHandle != nullptr)
-        dlclose(fHandle);
+    fEntry = static_cast<const clap_plugin_entry_t*>(fFile.symbol("clap_entry"));
 }
 
 // ---- event lists --------------------------------------------------------------------------

@@ -1,11 +1,11 @@
-// A small CLAP host for tests: loads a built .clap with dlopen and drives it only through the
+// A small CLAP host for tests: loads a built .clap as hosts do and drives it only through the
 // binary interface, as a real host does. It records what the plug-in asks of it (restarts,
 // callbacks, parameter rescans) and keeps the events the plug-in pushes, in storage sized up
 // front so that the host itself allocates nothing while a block runs.
 #pragma once
 
 #include "ClapAbi.hpp"
-#include "ErrorOutputCapture.hpp"
+#include "ModuleLoader.hpp"
 
 #include <array>
 #include <cstdint>
@@ -15,21 +15,18 @@
 
 namespace hollowave::testhost {
 
-// The module file, opened and closed with the dynamic loader.
+// The module file, opened and closed with the platform's loader, and its clap_entry.
 class ClapModule {
 public:
     explicit ClapModule(const std::string& path);
-    ~ClapModule();
-    ClapModule(const ClapModule&) = delete;
-    ClapModule& operator=(const ClapModule&) = delete;
 
     const clap_plugin_entry_t* entry() const noexcept { return fEntry; }
-    const std::string& error() const noexcept { return fError; }
+    const std::string& error() const noexcept { return fFile.error(); }
+    const testsupport::LoadedModule& file() const noexcept { return fFile; }
 
 private:
-    void* fHandle = nullptr;
+    testsupport::LoadedModule fFile;
     const clap_plugin_entry_t* fEntry = nullptr;
-    std::string fError;
 };
 
 // One event of any kind, held in aligned storage of its own.
@@ -139,9 +136,6 @@ private:
     const clap_plugin_state_t* fState = nullptr;
     bool fActive = false;
 };
-
-// The error-output capture lives in tests/support, shared with the other module tests.
-using hollowave::testing::ErrorOutputCapture;
 
 // Saves into memory; `chunk` limits the bytes the stream takes per write call.
 std::vector<unsigned char> saveState(const PluginHandle& plugin, bool& ok, uint64_t chunk = UINT64_MAX);
