@@ -148,6 +148,17 @@ void EditorSession::tick()
     }
 }
 
+void EditorSession::handleEvents()
+{
+    if (fWindowGone)
+        return;
+    fWindow->idle();
+    if (fWindow->isClosed()) {
+        fWindowGone = true;
+        stopOwnTimer();
+    }
+}
+
 #ifdef _WIN32
 void EditorSession::startOwnTimer()
 {
