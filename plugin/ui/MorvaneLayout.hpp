@@ -12,12 +12,7 @@ namespace DISTRHO {
 constexpr float kDesignWidth = 1080.0f;
 constexpr float kDesignHeight = 780.0f;
 
-// The window opens at this size times the display scale and never gets smaller than the minimum;
-// both share the design's 18:13 aspect ratio.
-constexpr uint32_t kBaseWidth = 900;
-constexpr uint32_t kBaseHeight = 650;
-constexpr uint32_t kMinimumWidth = 720;
-constexpr uint32_t kMinimumHeight = 520;
+// The window's base and minimum sizes (PluginInfo.hpp) share the design's 18:13 aspect ratio.
 
 struct KnobSpec {
     int32_t index;
@@ -137,6 +132,20 @@ constexpr MeterSpec kMeterTable[kMeterCount] = {
 };
 
 constexpr float kReadoutX = 920.0f;
+
+// The texts that change while the editor runs: their anchors and font sizes, read by the drawing
+// and by what a value change asks to redraw. Every text is vertically centred on its anchor.
+struct TextSpot {
+    float x;
+    float y;
+    float size;
+};
+
+constexpr TextSpot kReadoutValueSpot = {kReadoutX, 288.0f, 25.0f};
+constexpr TextSpot kReadoutStatusSpot = {kReadoutX, 323.0f, 9.0f};
+constexpr TextSpot kHelpLineSpot = {45.0f, 731.0f, 10.0f}; // left-aligned
+constexpr float kMeterCaptionSize = 10.0f;
+constexpr float kMeterValueSize = 11.0f; // right-aligned at the meter's right end
 constexpr float kEmblemX = 48.0f;
 constexpr float kEmblemY = 32.0f;
 

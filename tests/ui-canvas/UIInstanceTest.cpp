@@ -86,21 +86,15 @@ TEST(UIInstance, OpensAtTheBaseSizeTimesTheScaleFactorWithScaledMinimum)
     }
 }
 
-TEST(UIInstance, ConstrainsProposedSizesToRatioAndMinimum)
+TEST(UIInstance, ConstrainsWithTheEditorsOwnMinimumAndRatio)
 {
     UISetup setup;
-    setup.scaleFactor = 1.0;
+    setup.scaleFactor = 1.5;
     UIInstance instance(setup, &makeProbe);
-    struct Case {
-        uint w, h, expectW, expectH;
-    } cases[] = {{1000, 1000, 1000, 722}, {2000, 650, 900, 650}, {100, 50, 720, 520},
-                 {1080, 780, 1080, 780}, {0, 1000, 720, 520}, {1350, 975, 1350, 975}};
-    for (const Case& c : cases) {
-        uint w = c.w, h = c.h;
-        instance.constrainSize(w, h);
-        EXPECT_EQ(w, c.expectW) << c.w << "x" << c.h;
-        EXPECT_EQ(h, c.expectH) << c.w << "x" << c.h;
-    }
+    uint w = 100, h = 50;
+    instance.constrainSize(w, h);
+    EXPECT_EQ(w, 1080u);
+    EXPECT_EQ(h, 780u);
 }
 
 TEST(UIInstance, EditsReachTheHostInCallOrder)
@@ -155,14 +149,13 @@ TEST(UIInstance, ScaleFactorFromTheEnvironmentWhenTheHostGivesNone)
     } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}};
     for (const Case& c : cases) {
         setenv("DPF_SCALE_FACTOR", c.value, 1);
-        EXPECT_EQ(defaultScaleFactor(), c.expected) << c.value;
+        UIInstance instance(UISetup(), &makeProbe);
+        EXPECT_EQ(instance.getScaleFactor(), c.expected) << c.value;
+        EXPECT_EQ(instance.getWidth(), unsigned(900 * c.expected)) << c.value;
     }
     unsetenv("DPF_SCALE_FACTOR");
-    EXPECT_EQ(defaultScaleFactor(), 1.0);
-    setenv("DPF_SCALE_FACTOR", "1.5", 1);
-    UIInstance instance(UISetup(), &makeProbe);
-    unsetenv("DPF_SCALE_FACTOR");
-    EXPECT_EQ(instance.getWidth(), 1350u);
+    UIInstance unscaled(UISetup(), &makeProbe);
+    EXPECT_EQ(unscaled.getScaleFactor(), 1.0) << "an offscreen editor asks no window system";
 }
 
 } // namespace

@@ -288,9 +288,10 @@ TEST_F(Interaction, CallbacksStoreAsDeliveredAndIgnoreUnknownIndices)
     host.events.clear();
     editor.parameterChanged(kFrequency, 50000.0f);
     EXPECT_EQ(value(kFrequency), 50000.0f) << "values from the framework are not clamped";
+    EXPECT_EQ(host.repaints(), 1);
     editor.parameterChanged(kReduction, 9.0f);
     EXPECT_EQ(value(kReduction), 9.0f);
-    EXPECT_EQ(host.repaints(), 2);
+    EXPECT_EQ(host.repaints(), 3) << "the reduction asks for its meter and for the readout";
     EXPECT_TRUE(host.edits().empty()) << "nothing is sent back";
 
     host.events.clear();
@@ -298,6 +299,12 @@ TEST_F(Interaction, CallbacksStoreAsDeliveredAndIgnoreUnknownIndices)
     editor.programLoaded(6);
     EXPECT_TRUE(host.events.empty());
 
+    // Every control first holds a value program 3 does not, so a control it skips shows.
+    for (uint32_t i = 0; i < kInputParameterCount; ++i) {
+        const ParameterInfo& info = kParameterTable[i];
+        editor.parameterChanged(i, kFactoryPrograms[3][i] == info.minimum ? info.maximum : info.minimum);
+    }
+    host.events.clear();
     editor.programLoaded(3);
     EXPECT_EQ(MorvaneUIProbe::program(editor), 3);
     for (uint32_t i = 0; i < kInputParameterCount; ++i)
