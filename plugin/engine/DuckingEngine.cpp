@@ -33,6 +33,14 @@ bool gUseAvx = __builtin_cpu_supports("avx");
 // a whole chunk before the next.
 constexpr uint32_t kChunkFrames = 64;
 
+// The larger of two magnitudes (never NaN here), without the library call that std::fmax makes
+// to handle NaN.
+template <typename T>
+inline T larger(T a, T b) noexcept
+{
+    return a > b ? a : b;
+}
+
 struct ChunkSummary {
     float peak;  // largest magnitude
     bool silent; // every sample reads as +0 (the sign of a zero can matter further on)
@@ -54,7 +62,7 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
         peaks = lanes::raisePeak(peaks, lanes::absolute(v));
         lanes::storeQuad(out + j, v);
     }
-    ChunkSummary summary = {std::fmax(std::fmax(peaks[0], peaks[1]), std::fmax(peaks[2], peaks[3])),
+    ChunkSummary summary = {larger(larger(peaks[0], peaks[1]), larger(peaks[2], peaks[3])),
                             (anything[0] | anything[1] | anything[2] | anything[3]) == 0};
     for (; j < count; ++j) {
         float v = channel[first + j];
@@ -62,7 +70,7 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
         v = v > 64.0f ? 64.0f : v;
         v = v < -64.0f ? -64.0f : v;
         out[j] = v;
-        summary.peak = std::fmax(summary.peak, std::fabs(v));
+        summary.peak = larger(summary.peak, std::fabs(v));
         summary.silent = summary.silent && v == 0.0f && !std::signbit(v);
     }
     return summary;
@@ -246,18 +254,18 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         chunk.frames = std::min(frames - chunk.first, kChunkFrames);
         const ChunkSummary left = conditionInput(main[0], chunk.first, chunk.frames, chunk.main[0]);
         const ChunkSummary right = conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1]);
-        const float mainPeak = std::fmax(left.peak, right.peak);
+        const float mainPeak = larger(left.peak, right.peak);
         chunk.mainSilent = left.silent && right.silent;
-        block.inPeak = std::fmax(block.inPeak, double(mainPeak));
+        block.inPeak = larger(block.inPeak, double(mainPeak));
         chunk.keySilent = false;
         float keyPeak = mainPeak;
         if (!block.detectMain) {
             const ChunkSummary keyLeft = conditionInput(side[0], chunk.first, chunk.frames, chunk.key[0]);
             const ChunkSummary keyRight = conditionInput(side[1], chunk.first, chunk.frames, chunk.key[1]);
             chunk.keySilent = keyLeft.silent && keyRight.silent;
-            keyPeak = std::fmax(keyLeft.peak, keyRight.peak);
+            keyPeak = larger(keyLeft.peak, keyRight.peak);
         }
-        block.keyPeak = std::fmax(block.keyPeak, double(keyPeak) * block.keyGain);
+        block.keyPeak = larger(block.keyPeak, double(keyPeak) * block.keyGain);
 
         detectorStage(block, chunk);
         if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent())
@@ -501,7 +509,7 @@ void DuckingEngine::finishBlock(Block& block) noexcept
         flushTiny(*value);
 
     meterInPeak = levelToDb(block.inPeak);
-    meterOutPeak = levelToDb(std::fmax(block.outPeak[0], block.outPeak[1]));
+    meterOutPeak = levelToDb(larger(block.outPeak[0], block.outPeak[1]));
     meterKeyPeak = levelToDb(block.keyPeak);
     meterReduction = block.processing ? float(block.reductionMax) : 0.0f;
 }
