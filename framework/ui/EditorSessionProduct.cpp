@@ -1,4 +1,5 @@
-// The window library's half of UIInstanceProduct.cpp: a session with the product's editor.
+// The editor session's product editor, beside the session in the window library: the offscreen
+// library below it must not reach up into windows.
 #include "EditorSession.hpp"
 
 namespace DISTRHO {

@@ -226,8 +226,8 @@ TEST(Vst3Processor, InPlaceBuffersGiveTheSameAudio)
 
 TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
 {
-    using hollowave::testhost::RealTimeCounts;
-    using hollowave::testhost::RealTimeProbe;
+    using hollowave::testsupport::RealTimeCounts;
+    using hollowave::testsupport::RealTimeProbe;
     if (!RealTimeProbe::available())
         GTEST_SKIP() << "the sanitizers own the allocator in this build";
 
@@ -240,6 +240,7 @@ TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
     // ...and one the module makes with the C++ runtime linked into it: nothing but the
     // factory's own code runs inside this scope.
     Module module;
+    RealTimeProbe::watch(module.file());
     PClassInfo processorClass{};
     ASSERT_EQ(module.factory()->getClassInfo(0, &processorClass), kResultOk);
     void* created = nullptr;

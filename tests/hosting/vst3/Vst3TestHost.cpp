@@ -2,36 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <map>
-#include <dlfcn.h>
-#include <unistd.h>
 
 namespace vst3host {
 
-std::string Module::path() const
+Module::Module(const std::string& bundle) : fFile(hollowave::testsupport::vst3ModulePathInBundle(bundle))
 {
-    return std::string(HOLLOWAVE_VST3_BUNDLE) + "/Contents/x86_64-linux/Morvane-Hollowave.so";
-}
-
-Module::Module()
-{
-    fHandle = dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (fHandle == nullptr) {
-        ADD_FAILURE() << "dlopen: " << dlerror();
+    if (!fFile.loaded()) {
+        ADD_FAILURE() << fFile.error();
         return;
     }
-    auto entry = reinterpret_cast<ModuleEntryFunction>(dlsym(fHandle, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<GetPluginFactoryFunction>(dlsym(fHandle, "GetPluginFactory"));
-    if (entry == nullptr || getFactory == nullptr || dlsym(fHandle, "ModuleExit") == nullptr) {
-        ADD_FAILURE() << "missing entry points";
+    auto getFactory = fFile.function<GetPluginFactoryFunction>("GetPluginFactory");
+    if (getFactory == nullptr || !fFile.enterVst3()) {
+        ADD_FAILURE() << fFile.error();
         return;
     }
-    if (!entry(fHandle)) {
-        ADD_FAILURE() << "ModuleEntry failed";
-        return;
-    }
+    fEntered = true;
     IPluginFactory* factory = getFactory();
     fFactory = queryAs<IPluginFactory3>(factory, kIidPluginFactory3);
     if (factory != nullptr)
@@ -42,11 +29,8 @@ Module::~Module()
 {
     if (fFactory != nullptr)
         fFactory->release();
-    if (fHandle == nullptr)
-        return;
-    if (auto exitModule = reinterpret_cast<ModuleExitFunction>(dlsym(fHandle, "ModuleExit")))
-        exitModule();
-    dlclose(fHandle);
+    if (fEntered)
+        fFile.exitVst3();
 }
 
 tresult HostApplication::getName(char16* name)
@@ -264,43 +248,6 @@ bool ParamChanges::lastValue(ParamID id, double& value) const
         }
     }
     return false;
-}
-
-StderrCapture::StderrCapture()
-{
-    std::fflush(stderr);
-    fFile = std::tmpfile();
-    fSaved = dup(2);
-    dup2(fileno(fFile), 2);
-}
-
-StderrCapture::~StderrCapture()
-{
-    std::fflush(stderr);
-    dup2(fSaved, 2);
-    close(fSaved);
-    std::fclose(fFile);
-}
-
-std::string StderrCapture::text()
-{
-    std::fflush(stderr);
-    std::string all;
-    std::rewind(fFile);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), fFile)) > 0)
-        all.append(buffer, got);
-    return all;
-}
-
-int StderrCapture::lines()
-{
-    const std::string all = text();
-    int count = 0;
-    for (size_t at = all.find("[dpf] "); at != std::string::npos; at = all.find("[dpf] ", at + 1))
-        ++count;
-    return count;
 }
 
 PluginPair::PluginPair(Module& module, bool initializeBoth)

@@ -1,4 +1,4 @@
-// A small VST3 host for tests: loads the built bundle with dlopen, walks its factory, and offers
+// A small VST3 host for tests: loads the built bundle as hosts do, walks its factory, and offers
 // the host-side objects a real host passes in (host application, streams, parameter change
 // lists, component handler, messages). The module is only ever reached through its binary
 // interface; these declarations are the same ones the module is built from.
@@ -6,6 +6,8 @@
 
 #include "Vst3Abi.hpp"
 #include "Vst3HostObjects.hpp"
+#include "ModuleLoader.hpp"
+#include "StderrCapture.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,15 +20,23 @@ namespace vst3host {
 
 using namespace DISTRHO::vst3;
 
+using hollowave::testsupport::StderrCapture;
+
+// The module inside a bundle (the built one unless told otherwise), entered with the platform's
+// entry point and left with its exit point; a failure to load or enter is a test failure.
 class Module {
 public:
-    Module();
+    explicit Module(const std::string& bundle = HOLLOWAVE_VST3_BUNDLE);
     ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
     IPluginFactory3* factory() const { return fFactory; }
-    std::string path() const;
+    const std::string& path() const { return fFile.path(); }
+    const hollowave::testsupport::LoadedModule& file() const { return fFile; }
 
 private:
-    void* fHandle = nullptr;
+    hollowave::testsupport::LoadedModule fFile;
+    bool fEntered = false;
     IPluginFactory3* fFactory = nullptr;
 };
 
@@ -138,19 +148,6 @@ public:
     void setMessageID(const char* id) override { fId = id; }
     IAttributeList* getAttributes() override { return nullptr; }
     std::string fId;
-};
-
-// Collects what the module writes on standard error while it is alive.
-class StderrCapture {
-public:
-    StderrCapture();
-    ~StderrCapture();
-    std::string text();
-    int lines();
-
-private:
-    int fSaved = -1;
-    FILE* fFile = nullptr;
 };
 
 template <class Interface>
