@@ -5,6 +5,7 @@
 # exactly what hollowave-snapshot renders offscreen, and a click on its bypass button must reach
 # Ardour: the session Ardour saves afterwards holds bypass on.
 #   editor.sh BUNDLE SNAPSHOT_TOOL SCRIPT_DIR
+# With HOLLOWAVE_SCREENSHOT=FILE.png it also keeps a picture of Ardour's window for the plug-in.
 set -euo pipefail
 bundle=$1 snapshot=$2 here=$3
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
@@ -105,6 +106,11 @@ for _ in $(seq 1 10); do
 done
 [[ "$differing" == "0" ]] || fail "the plug-in's window differs from the offscreen render in $differing pixels"
 echo "the plug-in's window equals the offscreen render"
+# The README's picture: Ardour's window for the plug-in, title bar included.
+if [[ -n "${HOLLOWAVE_SCREENSHOT:-}" ]]; then
+  import -window "$host_window" "$HOLLOWAVE_SCREENSHOT"
+  echo "screenshot: $HOLLOWAVE_SCREENSHOT"
+fi
 
 # A click in the middle of the bypass button (design units 770 + 265 / 2, 130 + 32 / 2, at 900 / 1080).
 xdotool mousemove $((x + 752)) $((y + 122)) click 1
