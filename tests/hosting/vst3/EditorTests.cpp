@@ -419,6 +419,17 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
              t.pair->host.fMessageFactory = false;
              return attach(t, v);
          }), kResultTrue, "message != nullptr"},
+        {"a host without a component handler", Act([&](Vst3Editor& t, IPlugView& v) {
+             t.controller().setComponentHandler(nullptr);
+             const tresult r = attach(t, v);
+             t.frame.runLoop.run(100);
+             const DISTRHO::ButtonSpec& bypass = DISTRHO::kButtonTable[DISTRHO::kButtonBypass];
+             EXPECT_TRUE(xdotoolWhileRunning(t.frame.runLoop, {"mousemove", pixel(bypass.left + 20),
+                                                               pixel(bypass.top + 10), "click", "1"}));
+             t.controller().setComponentHandler(&t.pair->handler);
+             EXPECT_TRUE(t.pair->handler.fEdits.empty());
+             return r;
+         }), kResultTrue, "fComponentHandler != nullptr"},
         {"the parent window destroyed under the editor", Act([&](Vst3Editor& t, IPlugView& v) {
              const tresult r = attach(t, v);
              t.frame.runLoop.run(50);
