@@ -1,6 +1,6 @@
-// The one place that names the product's createUI(): kept apart so that tests and tools which
-// make their editors with their own factories link without a product.
-#include "EditorSession.hpp"
+// The product's createUI() is named only here and in EditorSessionProduct.cpp (the window
+// library's half): kept apart so that tests and tools which make their editors with their own
+// factories link without a product.
 #include "UIInstance.hpp"
 
 namespace DISTRHO {
@@ -8,11 +8,6 @@ namespace DISTRHO {
 UIInstance::UIInstance(const UISetup& setup)
 {
     create(setup, &createUI);
-}
-
-std::unique_ptr<EditorSession> EditorSession::open(const EditorSessionSetup& setup)
-{
-    return open(setup, &createUI);
 }
 
 } // namespace DISTRHO
