@@ -5,15 +5,8 @@
 #   editor.sh CLAP SHIM SNAPSHOT SCRIPT_DIR
 set -euo pipefail
 clap=$1 shim=$(realpath "$2") snapshot=$3 here=$4
-for tool in qtractor jackd Xvfb xdotool xwininfo import compare; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps --hosts)"; exit 77; }
-done
-work=$(mktemp -d)
 source "$here/qtractor-env.sh"
-cleanup() { stop_all; [[ -n "${HOLLOWAVE_KEEP:-}" ]] || rm -rf "$work"; }
-trap cleanup EXIT
-
-cp "$clap" "$work/Morvane-Hollowave.clap"
+prepare_work "$clap" qtractor jackd Xvfb xdotool xwininfo import compare sox
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/silence.wav" trim 0 1
 write_session "$work/hollowave.qtr" "$work/silence.wav" "$work/Morvane-Hollowave.clap" 48000
 

@@ -13,15 +13,8 @@
 # what is left of the first one's release, a few units in the last place.
 set -euo pipefail
 clap=$1 shim=$(realpath "$2") fixture=$3 render=$4 here=$5
-for tool in qtractor jackd jack_capture jack_transport Xvfb sox; do
-  command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps --hosts)"; exit 77; }
-done
-work=$(mktemp -d)
 source "$here/qtractor-env.sh"
-cleanup() { stop_all; [[ -n "${HOLLOWAVE_KEEP:-}" ]] || rm -rf "$work"; }
-trap cleanup EXIT
-
-cp "$clap" "$work/Morvane-Hollowave.clap"
+prepare_work "$clap" qtractor jackd jack_capture jack_transport Xvfb xdotool xwininfo sox
 warmup=49152 pad=$((4 * period))
 "$fixture" generate "$work" 3 48000 $warmup
 sox "$work/main.wav" "$work/clip.wav" pad ${pad}s ${pad}s

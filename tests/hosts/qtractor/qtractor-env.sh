@@ -1,5 +1,8 @@
 # Sourced by the Qtractor scripts: a private Xvfb server, a private JACK dummy server and a
 # Qtractor started on them with the ALSA sequencer shim preloaded, all ended on exit.
+#   prepare_work CLAP TOOLS...      exits 77 when a tool is missing; sets work to a fresh folder
+#                                   (kept when HOLLOWAVE_KEEP is set) holding a copy of the module,
+#                                   and ends everything started here on exit
 #   start_servers WORK SHIM         Xvfb and jackd; sets DISPLAY, JACK_DEFAULT_SERVER
 #   write_session FILE CLIP CLAP LENGTH PARAMS...   a session: one stereo track, the clip at
 #                                   frame 0, the module as its only plug-in (PARAMS: index=value)
@@ -11,11 +14,29 @@
 pids=()
 period=1024
 
+prepare_work() {
+  local clap=$1 tool
+  shift
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps --hosts)"; exit 77; }
+  done
+  work=$(mktemp -d)
+  trap 'stop_all; [[ -n "${HOLLOWAVE_KEEP:-}" ]] || rm -rf "$work"' EXIT
+  cp "$clap" "$work/Morvane-Hollowave.clap"
+}
+
+# Newest first, so Qtractor leaves its JACK server before the server goes. A JACK server must
+# end by itself: one that is killed leaves its entry in the machine's JACK registry, and enough
+# such entries keep every later server from starting.
 stop_all() {
-  local pid
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-  sleep 1
-  for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+  local i pid
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    pid=${pids[$i]}
+    kill -TERM "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
   pids=()
 }
 
