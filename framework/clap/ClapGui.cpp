@@ -136,7 +136,7 @@ bool ClapGui::getSize(uint32_t* width, uint32_t* height)
     else if (fPendingSize.width != 0)
         size = fPendingSize;
     else
-        size = scaledEditorSize(kEditorBaseSize, fScale);
+        size = scaledEditorSize(kEditorBaseSize, fScale > 0.0 ? fScale : defaultScaleFactor());
     *width = size.width;
     *height = size.height;
     return true;

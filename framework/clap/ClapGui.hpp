@@ -49,6 +49,8 @@ public:
     bool create(const char* api, bool isFloating);
     void destroy();
     bool setScale(double scale);
+    // Before the editor exists: the base size at the scale it will open with (the host's, else
+    // the platform's), so a host that sizes its window first makes room for the right size.
     bool getSize(uint32_t* width, uint32_t* height);
     bool canResize() const noexcept { return kEditorIsResizable; }
     bool getResizeHints(clap_gui_resize_hints_t* hints);

@@ -357,6 +357,29 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
     plugin.plugin()->deactivate(plugin.plugin());
 }
 
+TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
+{
+    setenv("DPF_SCALE_FACTOR", "2", 1);
+    GuiHost host;
+    GuiPlugin plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    ASSERT_TRUE(plugin.gui()->create(p, "x11", false));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(plugin.gui()->get_size(p, &w, &h));
+    EXPECT_EQ(w, 1800u);
+    EXPECT_EQ(h, 1300u);
+    clap_window_t window{};
+    window.api = "x11";
+    window.x11 = fParent;
+    ASSERT_TRUE(plugin.gui()->set_parent(p, &window));
+    uint32_t openW = 0, openH = 0;
+    ASSERT_TRUE(plugin.gui()->get_size(p, &openW, &openH));
+    EXPECT_EQ(openW, w);
+    EXPECT_EQ(openH, h);
+    plugin.gui()->destroy(p);
+    unsetenv("DPF_SCALE_FACTOR");
+}
+
 TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 {
     GuiHost host;
