@@ -1,6 +1,7 @@
 #include "ClapGui.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "PlatformScale.hpp"
 #include "PluginInfo.hpp"
 
 #include <cfloat>
