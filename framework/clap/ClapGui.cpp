@@ -199,6 +199,8 @@ bool ClapGui::setParent(const clap_window_t* window)
         DiagnosticsLog::line("clap.gui: set_parent without a window refused");
         return false;
     }
+    if (fSession != nullptr && parent == fParent)
+        return true;
     // A second parent gets a fresh editor: the old window lives inside the old parent.
     if (fSession != nullptr) {
         const bool wasShown = fSession->isShown();
@@ -265,6 +267,7 @@ bool ClapGui::buildEditor(uintptr_t parent)
                              static_cast<unsigned long long>(parent));
         return false;
     }
+    fParent = parent;
     fWindowLossReported = false;
     // Everything the editor shows starts from the plug-in's own values; what the cache marks
     // from here on is news for the editor.

@@ -98,6 +98,7 @@ private:
     double fScale = 0.0;             // 0: the host set none
     EditorSize fPendingSize{0, 0};   // a size set before the editor existed
     std::unique_ptr<EditorSession> fSession;
+    uintptr_t fParent = 0;           // the host's window the editor lives in
     uint32_t fProgramShown = 0;
     bool fTimerRegistered = false;
     clap_id fTimerId = clapabi::kInvalidId;
