@@ -1,6 +1,6 @@
 #include "UIInstance.hpp"
 
-#include "PlatformScale.hpp"
+#include "ScaleText.hpp"
 #include "UISetupContext.hpp"
 
 #include <climits>
@@ -43,11 +43,11 @@ UIHost::~UIHost() = default;
 void UIHost::repaintRequested() {}
 void UIHost::sizeRequested(uint, uint) {}
 
-double defaultScaleFactor(uintptr_t parentWindow) noexcept
+double defaultScaleFactor() noexcept
 {
     const char* const text = std::getenv("DPF_SCALE_FACTOR");
     if (text == nullptr || *text == '\0')
-        return platformScaleFactor(parentWindow);
+        return 1.0;
     double value = 0.0;
     if (!parseDecimal(text, value) || !std::isfinite(value))
         return 1.0;
@@ -103,24 +103,16 @@ bool UIInstance::isAspectRatioKept() const noexcept
     return fUI->isAspectRatioKept();
 }
 
+SizeConstraints UIInstance::sizeConstraints() const noexcept
+{
+    return {getMinimumWidth(), getMinimumHeight(), isAspectRatioKept()};
+}
+
 void UIInstance::constrainSize(uint& width, uint& height) const noexcept
 {
-    const uint minWidth = getMinimumWidth();
-    const uint minHeight = getMinimumHeight();
-    width = width < 1 ? 1 : width;
-    height = height < 1 ? 1 : height;
-    if (isAspectRatioKept() && minWidth != 0 && minHeight != 0) {
-        const double ratio = double(minWidth) / double(minHeight);
-        const double proposed = double(width) / double(height);
-        if (proposed < ratio)
-            height = uint(std::lround(double(width) / ratio));
-        else if (proposed > ratio)
-            width = uint(std::lround(ratio * double(height)));
-    }
-    if (width < minWidth)
-        width = minWidth;
-    if (height < minHeight)
-        height = minHeight;
+    const EditorSize fitted = DISTRHO::constrainSize({width, height}, sizeConstraints());
+    width = fitted.width;
+    height = fitted.height;
 }
 
 void UIInstance::setSize(uint width, uint height)

@@ -11,6 +11,7 @@
 #include "UIWindow.hpp"
 
 #include "PluginInfo.hpp"
+#include "X11ErrorTrap.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -57,17 +58,28 @@ public:
 
     ~X11Window() override
     {
-        destroyImage();
-        if (fGC != nullptr)
-            XFreeGC(fDisplay, fGC);
-        if (fWindow != 0)
-            XDestroyWindow(fDisplay, fWindow);
-        if (fColormap != 0)
-            XFreeColormap(fDisplay, fColormap);
+        {
+            X11ErrorTrap trap(fDisplay);
+            destroyImage();
+            if (fGC != nullptr)
+                XFreeGC(fDisplay, fGC);
+            if (fWindow != 0 && !fGone)
+                XDestroyWindow(fDisplay, fWindow);
+            if (fColormap != 0)
+                XFreeColormap(fDisplay, fColormap);
+        }
         XCloseDisplay(fDisplay);
     }
 
+    // A parent that does not exist (any more) fails here rather than in the server's error
+    // handler.
     bool open(uintptr_t parent, const char* title)
+    {
+        X11ErrorTrap trap(fDisplay);
+        return openWindow(parent, title) && !trap.failed();
+    }
+
+    bool openWindow(uintptr_t parent, const char* title)
     {
         const int screen = DefaultScreen(fDisplay);
         XVisualInfo info;
@@ -119,6 +131,9 @@ public:
 
     void show() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         if (fChild)
             XMapWindow(fDisplay, fWindow);
         else
@@ -128,6 +143,9 @@ public:
 
     void hide() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         XUnmapWindow(fDisplay, fWindow);
         XFlush(fDisplay);
     }
@@ -138,20 +156,30 @@ public:
         height = height < 1 ? 1 : height;
         fWidth = width;
         fHeight = height;
-        XResizeWindow(fDisplay, fWindow, width, height);
         fInstance.setSize(width, height);
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
+        XResizeWindow(fDisplay, fWindow, width, height);
         XFlush(fDisplay);
     }
 
     void idle() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         while (XPending(fDisplay) > 0) {
             XEvent event;
             XNextEvent(fDisplay, &event);
             handle(event);
         }
-        if (fInstance.needsRepaint() || fExposed)
+        if (!fGone && (fInstance.needsRepaint() || fExposed))
             draw();
+        // A window destroyed with its parent may still have been drawn to before its
+        // DestroyNotify arrived: the trap took that error.
+        if (trap.failed() && !windowExists())
+            fGone = true;
     }
 
     void waitForEvents(int timeoutMs) override
@@ -162,7 +190,8 @@ public:
         poll(&fd, 1, timeoutMs);
     }
 
-    bool isClosed() const noexcept override { return fClosed; }
+    // A top-level window the user closed, or a child destroyed with its parent.
+    bool isClosed() const noexcept override { return fClosed || fGone; }
     int eventFd() const noexcept override { return ConnectionNumber(fDisplay); }
 
 private:
@@ -255,6 +284,10 @@ private:
         case FocusIn:
         case FocusOut:
             fInstance.focus(event.type == FocusIn);
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == fWindow)
+                fGone = true;
             break;
         case ClientMessage:
             if (!fChild && Atom(event.xclient.data.l[0]) == fDeleteWindow) {
@@ -433,6 +466,13 @@ private:
         fImage = nullptr;
     }
 
+    bool windowExists()
+    {
+        X11ErrorTrap trap(fDisplay);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(fDisplay, fWindow, &attributes) != 0 && !trap.failed();
+    }
+
     UIInstance& fInstance;
     Display* fDisplay;
     Window fWindow = 0;
@@ -450,6 +490,7 @@ private:
     bool fViewable = false; // mapped, with every ancestor mapped
     bool fCovered = false;  // fully covered by other windows
     DGL::DamageRegion fExposedParts;
+    bool fGone = false;
     Atom fDeleteWindow = 0;
     uint fWidth = 0, fHeight = 0;
 };

@@ -1,5 +1,7 @@
 #include "Vst3Controller.hpp"
 
+#include "Vst3EditorLink.hpp"
+#include "Vst3EditorView.hpp"
 #include "Vst3Module.hpp"
 #include "Vst3Streams.hpp"
 #include "Vst3Strings.hpp"
@@ -9,81 +11,35 @@
 #include "PluginInstance.hpp"
 #include "SavedState.hpp"
 
+#include <cstring>
+
 namespace DISTRHO::vst3 {
 
 Controller::Controller() = default;
 
-Controller::~Controller() = default;
+Controller::~Controller()
+{
+    for (EditorPoint* point : fEditorPoints)
+        point->controllerGone();
+}
 
-void Controller::releaseHost() noexcept
+FUnknown* Controller::findInterface(const uint8_t* iid) noexcept
+{
+    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidEditController))
+        return static_cast<IEditController*>(this);
+    if (sameUid(iid, kIidConnectionPoint))
+        return static_cast<IConnectionPoint*>(this);
+    return nullptr;
+}
+
+void Controller::instanceDropping() noexcept
 {
     fComponentHandler.reset();
-    fHostApplication.reset();
-}
-
-tresult Controller::queryInterface(const uint8_t* iid, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidEditController))
-        return answerInterface(static_cast<IEditController*>(this), obj);
-    if (sameUid(iid, kIidConnectionPoint))
-        return answerInterface(static_cast<IConnectionPoint*>(this), obj);
-    return refuseInterface(obj);
-}
-
-uint32_t Controller::addRef()
-{
-    return fReferences.increment();
-}
-
-uint32_t Controller::release()
-{
-    const uint32_t count = fReferences.decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-bool Controller::checkInstance() const noexcept
-{
-    return HOLLOWAVE_CHECK(fPlugin != nullptr);
 }
 
 bool Controller::checkId(ParamID id) const noexcept
 {
     return HOLLOWAVE_CHECK(id < fParameters->count());
-}
-
-tresult Controller::initialize(FUnknown* context)
-{
-    if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
-        return kNotInitialized;
-    fHostApplication.query(context, kIidHostApplication.bytes);
-    std::unique_ptr<PluginInstance> plugin = createInstance();
-    if (plugin == nullptr) {
-        releaseHost();
-        return kOutOfMemory;
-    }
-    try {
-        fParameters = std::make_unique<ParameterState>(*plugin);
-    } catch (...) {
-        releaseHost();
-        return kOutOfMemory;
-    }
-    fCurrentProgram = 0;
-    fPlugin = std::move(plugin);
-    return kResultOk;
-}
-
-tresult Controller::terminate()
-{
-    if (!checkInstance())
-        return kNotInitialized;
-    fPlugin.reset();
-    fParameters.reset();
-    releaseHost();
-    return kResultOk;
 }
 
 namespace {
@@ -114,18 +70,8 @@ tresult Controller::setComponentState(IBStream* state)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (!HOLLOWAVE_CHECK(state != nullptr))
-        return kInvalidArgument;
-    try {
-        HostStreamReader reader(state);
-        ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
-        const StateReadResult result = readState(*fPlugin, reader, listener);
-        if (vst3StateReadSucceeded(result))
-            return kResultOk;
-        return result == StateReadResult::kStreamFailed ? reader.failure() : kInternalError;
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
+    return readSavedState(state, listener);
 }
 
 // The controller keeps nothing of its own: everything it shows comes from the processor's state.
@@ -260,24 +206,23 @@ tresult Controller::setComponentHandler(IComponentHandler* handler)
     return kResultOk;
 }
 
-// The editor view arrives with the editor's hosting; until then hosts get no view.
-IPlugView* Controller::createView(const char*)
+// Each call makes a new view (hosts make throw-away views to ask questions), wired to a point
+// of the controller's own; the view goes when the host releases it.
+IPlugView* Controller::createView(const char* name)
 {
-    return nullptr;
-}
-
-tresult Controller::connect(IConnectionPoint* other)
-{
-    if (other == nullptr)
-        return kInvalidArgument;
-    fPeer = other;
-    return kResultOk;
-}
-
-tresult Controller::disconnect(IConnectionPoint*)
-{
-    fPeer = nullptr;
-    return kResultOk;
+    if (!checkInstance())
+        return nullptr;
+    if (!HOLLOWAVE_CHECK(name != nullptr && std::strcmp(name, kViewTypeEditor) == 0))
+        return nullptr;
+    if (!HOLLOWAVE_CHECK_NAMED(fHostApplication != nullptr, "fHostApplication != nullptr"))
+        return nullptr;
+    EditorViewSetup setup;
+    setup.host = fHostApplication.get();
+    setup.sampleRate = fParameters->cached(kParameterSampleRate);
+    IPlugView* view = createEditorView(setup);
+    if (view != nullptr)
+        connectEditor(*view);
+    return view;
 }
 
 tresult Controller::notify(IMessage* message)

@@ -7,10 +7,11 @@
 #pragma once
 
 #include "Vst3Abi.hpp"
-#include "Vst3Object.hpp"
 #include "Vst3Parameters.hpp"
+#include "Vst3PluginSide.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace DISTRHO {
 
@@ -18,17 +19,12 @@ class PluginInstance;
 
 namespace vst3 {
 
-class Controller final : public IEditController, public IConnectionPoint {
+class EditorPoint;
+
+class Controller final : public PluginSide<IEditController, IConnectionPoint> {
 public:
     Controller();
-    ~Controller();
-
-    tresult queryInterface(const uint8_t* iid, void** obj) override;
-    uint32_t addRef() override;
-    uint32_t release() override;
-
-    tresult initialize(FUnknown* context) override;
-    tresult terminate() override;
+    ~Controller() override;
 
     tresult setComponentState(IBStream* state) override;
     tresult setState(IBStream* state) override;
@@ -44,22 +40,29 @@ public:
     tresult setComponentHandler(IComponentHandler* handler) override;
     IPlugView* createView(const char* name) override;
 
-    tresult connect(IConnectionPoint* other) override;
-    tresult disconnect(IConnectionPoint* other) override;
     tresult notify(IMessage* message) override;
 
-private:
-    bool checkInstance() const noexcept;
-    bool checkId(ParamID id) const noexcept;
-    void releaseHost() noexcept;
+    // The editor link (Vst3EditorLink.cpp): a message that arrived at one of the points this
+    // controller made for its views, and the end of such a point.
+    tresult editorMessage(EditorPoint& point, IMessage* message) noexcept;
+    void forgetEditorPoint(EditorPoint& point) noexcept;
 
-    ReferenceCount fReferences;
-    std::unique_ptr<PluginInstance> fPlugin;
-    std::unique_ptr<ParameterState> fParameters;
-    HostReference<IHostApplication> fHostApplication;
+private:
+    // Wires a new view to a point of the controller's own, both ways.
+    void connectEditor(IPlugView& view) noexcept;
+    // "parameter-set" to the editor for one identifier with its cached value (or the program).
+    void sendValueToEditor(EditorPoint& point, ParamID id, bool onlyChanged) noexcept;
+    void sendReady(EditorPoint& point) noexcept;
+    tresult editorEdit(IMessage* message) noexcept;
+    tresult editorSetsValue(IMessage* message) noexcept;
+
+    FUnknown* findInterface(const uint8_t* iid) noexcept override;
+    void instanceDropping() noexcept override;
+    bool checkId(ParamID id) const noexcept;
+
     HostReference<IComponentHandler> fComponentHandler;
-    IConnectionPoint* fPeer = nullptr;
-    uint32_t fCurrentProgram = 0;
+    // The points of live views, not counted: each tells the controller when it goes.
+    std::vector<EditorPoint*> fEditorPoints;
 };
 
 } // namespace vst3

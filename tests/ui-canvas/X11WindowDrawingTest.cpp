@@ -2,6 +2,7 @@
 // parts of the picture that changed, and draws nothing while it cannot be seen (its parent
 // unmapped, itself hidden, or fully covered), catching up when it shows again.
 #include "UIWindow.hpp"
+#include "WindowScale.hpp"
 
 // GoogleTest before anything of Xlib, which defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
@@ -258,14 +259,12 @@ TEST_F(X11WindowDrawing, ScaleFollowsTheServersXftDpiWhenNothingElseSaysOne)
     };
     unsetenv("DPF_SCALE_FACTOR");
     setResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
-    EXPECT_EQ(defaultScaleFactor(), 1.5);
-    UIInstance scaled{UISetup(), &makeCells};
-    EXPECT_EQ(scaled.getWidth(), 450u) << "the window opens at its size times the scale";
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 1.5);
     setenv("DPF_SCALE_FACTOR", "2", 1);
-    EXPECT_EQ(defaultScaleFactor(), 2.0) << "the variable comes first";
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 2.0) << "the variable comes first";
     unsetenv("DPF_SCALE_FACTOR");
     setResources(nullptr);
-    EXPECT_EQ(defaultScaleFactor(), 1.0);
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 1.0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "MeterReport.hpp"
 #include "MorvaneParameters.hpp"
 #include "UIWindow.hpp"
+#include "WindowScale.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     UISetup setup;
     setup.host = &host;
     setup.sampleRate = 48000.0;
+    setup.scaleFactor = windowScaleFactor(0);
     UIInstance editor(setup);
     if (options.width != 0)
         editor.setSize(options.width, options.height);

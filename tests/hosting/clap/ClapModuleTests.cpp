@@ -4,6 +4,7 @@
 #include "ClapTestHost.hpp"
 #include "DemoSignals.hpp"
 #include "RealTimeProbe.hpp"
+#include "StderrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 using namespace hollowave::testhost;
+using namespace hollowave::testsupport;
 
 namespace {
 
@@ -389,8 +391,8 @@ TEST_F(ClapModuleTest, WrongChannelCountsFailAndLeaveTheOutputsAlone)
 
 TEST_F(ClapModuleTest, FailedChecksAreReportedOnTheErrorOutputButNeverFromTheAudioThread)
 {
-    unsetenv("DPF_CAPTURE_CONSOLE_OUTPUT");  // lines go to the error output, not to a file
-    ErrorOutputCapture factoryCapture;
+    clearEnvironment("DPF_CAPTURE_CONSOLE_OUTPUT");  // lines go to the error output, not to a file
+    StderrCapture factoryCapture;
     EXPECT_EQ(factory->get_plugin_descriptor(factory, 7), nullptr);
     const std::string factoryLines = factoryCapture.text();
     EXPECT_NE(factoryLines.find("[dpf] "), std::string::npos) << factoryLines;
@@ -401,12 +403,12 @@ TEST_F(ClapModuleTest, FailedChecksAreReportedOnTheErrorOutputButNeverFromTheAud
     StereoBuffers buffers(64);
     clap_process_t process = buffers.process(nullptr, nullptr);
     process.audio_inputs_count = 1;
-    ErrorOutputCapture processCapture;
+    StderrCapture processCapture;
     EXPECT_EQ(p.process(process), 0);
     EXPECT_EQ(p.process(process), 0);
     // Counted during the block, written once the main thread has the plug-in again.
     EXPECT_EQ(processCapture.text(), "");
-    ErrorOutputCapture mainThreadCapture;
+    StderrCapture mainThreadCapture;
     p.deactivate();
     const std::string lines = mainThreadCapture.text();
     EXPECT_NE(lines.find("[dpf] "), std::string::npos) << lines;
@@ -549,12 +551,15 @@ TEST_F(ClapModuleTest, ProcessAllocatesNothingAndNeverWaits)
     ASSERT_EQ(selfCheck.heapCalls, 2u);
 
     // ...and what the module does through its own copy of malloc and the mutex calls.
+    RealTimeProbe::watch(sModule->file());
     RealTimeProbe::begin();
     PluginHandle p(factory, host);
     entry().get_factory("clap.plugin-factory");
     const RealTimeCounts moduleCheck = RealTimeProbe::end();
     ASSERT_GT(moduleCheck.heapCalls, 0u);
-    ASSERT_GT(moduleCheck.waitingLocks, 0u);
+    if (RealTimeProbe::seesUncontendedLocks()) {
+        ASSERT_GT(moduleCheck.waitingLocks, 0u);
+    }
 
     p.activate(kRate, 1, 256);
     StereoBuffers buffers(256);

@@ -1,30 +1,12 @@
 #include "ClapTestHost.hpp"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
-#include <cstdio>
-
 #include <algorithm>
 
 namespace hollowave::testhost {
 
-ClapModule::ClapModule(const std::string& path)
+ClapModule::ClapModule(const std::string& path) : fFile(path)
 {
-    fHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (fHandle == nullptr) {
-        fError = dlerror();
-        return;
-    }
-    fEntry = static_cast<const clap_plugin_entry_t*>(dlsym(fHandle, "clap_entry"));
-    if (fEntry == nullptr)
-        fError = "no clap_entry";
-}
-
-ClapModule::~ClapModule()
-{
-    if (fHandle != nullptr)
-        dlclose(fHandle);
+    fEntry = static_cast<const clap_plugin_entry_t*>(fFile.symbol("clap_entry"));
 }
 
 // ---- event lists --------------------------------------------------------------------------
@@ -196,41 +178,6 @@ std::string PluginHandle::text(clap_id id, double value, uint32_t size) const
     if (!fParams->value_to_text(fPlugin, id, value, buffer.data(), size))
         return "<refused>";
     return std::string(buffer.data());
-}
-
-// ---- error output -------------------------------------------------------------------------
-
-ErrorOutputCapture::ErrorOutputCapture()
-{
-    std::fflush(stderr);
-    char path[] = "/tmp/hollowave-stderr-XXXXXX";
-    fFile = mkstemp(path);
-    if (fFile < 0)
-        return;
-    unlink(path);
-    fSaved = dup(2);
-    dup2(fFile, 2);
-}
-
-ErrorOutputCapture::~ErrorOutputCapture()
-{
-    text();
-}
-
-std::string ErrorOutputCapture::text()
-{
-    if (fFile < 0)
-        return fText;
-    std::fflush(stderr);
-    dup2(fSaved, 2);
-    close(fSaved);
-    char buffer[4096];
-    lseek(fFile, 0, SEEK_SET);
-    for (ssize_t n; (n = read(fFile, buffer, sizeof(buffer))) > 0;)
-        fText.append(buffer, size_t(n));
-    close(fFile);
-    fFile = -1;
-    return fText;
 }
 
 // ---- state streams ------------------------------------------------------------------------

@@ -1,10 +1,11 @@
-// A small CLAP host for tests: loads a built .clap with dlopen and drives it only through the
+// A small CLAP host for tests: loads a built .clap as hosts do and drives it only through the
 // binary interface, as a real host does. It records what the plug-in asks of it (restarts,
 // callbacks, parameter rescans) and keeps the events the plug-in pushes, in storage sized up
 // front so that the host itself allocates nothing while a block runs.
 #pragma once
 
 #include "ClapAbi.hpp"
+#include "ModuleLoader.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,21 +15,18 @@
 
 namespace hollowave::testhost {
 
-// The module file, opened and closed with the dynamic loader.
+// The module file, opened and closed with the platform's loader, and its clap_entry.
 class ClapModule {
 public:
     explicit ClapModule(const std::string& path);
-    ~ClapModule();
-    ClapModule(const ClapModule&) = delete;
-    ClapModule& operator=(const ClapModule&) = delete;
 
     const clap_plugin_entry_t* entry() const noexcept { return fEntry; }
-    const std::string& error() const noexcept { return fError; }
+    const std::string& error() const noexcept { return fFile.error(); }
+    const testsupport::LoadedModule& file() const noexcept { return fFile; }
 
 private:
-    void* fHandle = nullptr;
+    testsupport::LoadedModule fFile;
     const clap_plugin_entry_t* fEntry = nullptr;
-    std::string fError;
 };
 
 // One event of any kind, held in aligned storage of its own.
@@ -137,22 +135,6 @@ private:
     const clap_plugin_audio_ports_t* fPorts = nullptr;
     const clap_plugin_state_t* fState = nullptr;
     bool fActive = false;
-};
-
-// Collects what is written to the standard error stream (file descriptor 2) while it lives.
-class ErrorOutputCapture {
-public:
-    ErrorOutputCapture();
-    ~ErrorOutputCapture();
-    ErrorOutputCapture(const ErrorOutputCapture&) = delete;
-    ErrorOutputCapture& operator=(const ErrorOutputCapture&) = delete;
-    // Ends the capture (once) and returns everything written.
-    std::string text();
-
-private:
-    int fSaved = -1;
-    int fFile = -1;
-    std::string fText;
 };
 
 // Saves into memory; `chunk` limits the bytes the stream takes per write call.

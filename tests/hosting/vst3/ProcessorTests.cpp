@@ -1,13 +1,14 @@
 // The processor as a host drives it: buses and arrangements, setup, activation, process calls
 // with the sidechain on and off, reports back to the host, long blocks, in-place buffers and
 // an audio path that allocates nothing.
-#include "AllocationCounter.hpp"
 #include "DemoSignals.hpp"
+#include "RealTimeProbe.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace vst3host;
 
@@ -223,11 +224,36 @@ TEST(Vst3Processor, InPlaceBuffersGiveTheSameAudio)
     EXPECT_EQ(apart, inPlace);
 }
 
-TEST(Vst3Processor, ProcessAllocatesNothing)
+TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
 {
+    using hollowave::testsupport::RealTimeCounts;
+    using hollowave::testsupport::RealTimeProbe;
+    if (!RealTimeProbe::available())
+        GTEST_SKIP() << "the sanitizers own the allocator in this build";
+
+    // The probe must see a heap call made here...
+    RealTimeProbe::begin();
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    ASSERT_EQ(RealTimeProbe::end().heapCalls, 2u);
+
+    // ...and one the module makes with the C++ runtime linked into it: nothing but the
+    // factory's own code runs inside this scope.
     Module module;
+    RealTimeProbe::watch(module.file());
+    PClassInfo processorClass{};
+    ASSERT_EQ(module.factory()->getClassInfo(0, &processorClass), kResultOk);
+    void* created = nullptr;
+    RealTimeProbe::begin();
+    const tresult made = module.factory()->createInstance(processorClass.cid, kIidComponent.bytes, &created);
+    const RealTimeCounts moduleCheck = RealTimeProbe::end();
+    ASSERT_EQ(made, kResultOk);
+    static_cast<IComponent*>(created)->release();
+    ASSERT_GT(moduleCheck.heapCalls, 0u);
+
     PluginPair pair(module);
     ASSERT_TRUE(pair.initialized);
+
     pair.start(512, kRate);
     AudioBlock block(512);
     fillMaterial(block);
@@ -236,18 +262,19 @@ TEST(Vst3Processor, ProcessAllocatesNothing)
     // The host's own lists are made big enough beforehand, so only the module could allocate.
     for (ParamID id = 0; id < 26; ++id)
         block.outChanges.queue(id).fPoints.reserve(8);
-    size_t allocations = 0;
-    {
-        hollowave::testing::AllocationScope scope;
-        for (int i = 0; i < 8; ++i) {
-            block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
-            for (auto& queue : block.outChanges.fQueues)
-                queue->fPoints.clear();
-            pair.processor->process(&block.data);
-        }
-        allocations = scope.count();
+    RealTimeCounts total;
+    for (int i = 0; i < 8; ++i) {
+        block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
+        for (auto& queue : block.outChanges.fQueues)
+            queue->fPoints.clear();
+        RealTimeProbe::begin();
+        pair.processor->process(&block.data);
+        const RealTimeCounts counts = RealTimeProbe::end();
+        total.heapCalls += counts.heapCalls;
+        total.waitingLocks += counts.waitingLocks;
     }
-    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(total.heapCalls, 0u);
+    EXPECT_EQ(total.waitingLocks, 0u);
 }
 
 } // namespace

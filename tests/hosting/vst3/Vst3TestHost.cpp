@@ -2,35 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <unistd.h>
+#include <map>
 
 namespace vst3host {
 
-std::string Module::path() const
+Module::Module(const std::string& bundle) : fFile(hollowave::testsupport::vst3ModulePathInBundle(bundle))
 {
-    return std::string(HOLLOWAVE_VST3_BUNDLE) + "/Contents/x86_64-linux/Morvane-Hollowave.so";
-}
-
-Module::Module()
-{
-    fHandle = dlopen(path().c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (fHandle == nullptr) {
-        ADD_FAILURE() << "dlopen: " << dlerror();
+    if (!fFile.loaded()) {
+        ADD_FAILURE() << fFile.error();
         return;
     }
-    auto entry = reinterpret_cast<ModuleEntryFunction>(dlsym(fHandle, "ModuleEntry"));
-    auto getFactory = reinterpret_cast<GetPluginFactoryFunction>(dlsym(fHandle, "GetPluginFactory"));
-    if (entry == nullptr || getFactory == nullptr || dlsym(fHandle, "ModuleExit") == nullptr) {
-        ADD_FAILURE() << "missing entry points";
+    auto getFactory = fFile.function<GetPluginFactoryFunction>("GetPluginFactory");
+    if (getFactory == nullptr || !fFile.enterVst3()) {
+        ADD_FAILURE() << fFile.error();
         return;
     }
-    if (!entry(fHandle)) {
-        ADD_FAILURE() << "ModuleEntry failed";
-        return;
-    }
+    fEntered = true;
     IPluginFactory* factory = getFactory();
     fFactory = queryAs<IPluginFactory3>(factory, kIidPluginFactory3);
     if (factory != nullptr)
@@ -41,11 +29,8 @@ Module::~Module()
 {
     if (fFactory != nullptr)
         fFactory->release();
-    if (fHandle == nullptr)
-        return;
-    if (auto exitModule = reinterpret_cast<ModuleExitFunction>(dlsym(fHandle, "ModuleExit")))
-        exitModule();
-    dlclose(fHandle);
+    if (fEntered)
+        fFile.exitVst3();
 }
 
 tresult HostApplication::getName(char16* name)
@@ -58,10 +43,112 @@ tresult HostApplication::getName(char16* name)
     return kResultOk;
 }
 
-tresult HostApplication::createInstance(const uint8_t*, const uint8_t*, void** obj)
+namespace {
+
+// A counted message with its attribute list, as a host makes them; it writes itself into the
+// host's log when the last reference goes.
+class HostMessage final : public IMessage {
+public:
+    explicit HostMessage(std::vector<SentMessage>& log) : fLog(log), fAttributes(*this) {}
+
+    tresult queryInterface(const uint8_t* iid, void** obj) override
+    {
+        if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidMessage)) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32_t addRef() override { return ++fCount; }
+    uint32_t release() override
+    {
+        const uint32_t count = --fCount;
+        if (count == 0) {
+            fLog.push_back(fRecord);
+            delete this;
+        }
+        return count;
+    }
+    const char* getMessageID() override { return fRecord.id.c_str(); }
+    void setMessageID(const char* id) override { fRecord.id = id != nullptr ? id : ""; }
+    IAttributeList* getAttributes() override { return &fAttributes; }
+
+private:
+    class Attributes final : public IAttributeList {
+    public:
+        explicit Attributes(HostMessage& message) : fMessage(message) {}
+        tresult queryInterface(const uint8_t*, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32_t addRef() override { return fMessage.addRef(); }
+        uint32_t release() override { return fMessage.release(); }
+        tresult setInt(const char* id, int64_t value) override
+        {
+            fInts[id] = value;
+            SentMessage& r = fMessage.fRecord;
+            if (std::strcmp(id, "__dpf_msg_target__") == 0)
+                r.target = value;
+            else if (std::strcmp(id, "rindex") == 0)
+                r.rindex = value;
+            else if (std::strcmp(id, "started") == 0)
+                r.started = value;
+            return kResultOk;
+        }
+        tresult getInt(const char* id, int64_t* value) override
+        {
+            auto found = fInts.find(id);
+            if (found == fInts.end())
+                return kResultFalse;
+            *value = found->second;
+            return kResultOk;
+        }
+        tresult setFloat(const char* id, double value) override
+        {
+            fFloats[id] = value;
+            if (std::strcmp(id, "value") == 0) {
+                fMessage.fRecord.value = value;
+                fMessage.fRecord.hasValue = true;
+            }
+            return kResultOk;
+        }
+        tresult getFloat(const char* id, double* value) override
+        {
+            auto found = fFloats.find(id);
+            if (found == fFloats.end())
+                return kResultFalse;
+            *value = found->second;
+            return kResultOk;
+        }
+        tresult setString(const char*, const char16*) override { return kNotImplemented; }
+        tresult getString(const char*, char16*, uint32_t) override { return kNotImplemented; }
+        tresult setBinary(const char*, const void*, uint32_t) override { return kNotImplemented; }
+        tresult getBinary(const char*, const void**, uint32_t*) override { return kNotImplemented; }
+
+    private:
+        HostMessage& fMessage;
+        std::map<std::string, int64_t> fInts;
+        std::map<std::string, double> fFloats;
+    };
+
+    std::vector<SentMessage>& fLog;
+    SentMessage fRecord;
+    Attributes fAttributes;
+    uint32_t fCount = 1;
+};
+
+} // namespace
+
+tresult HostApplication::createInstance(const uint8_t* cid, const uint8_t* iid, void** obj)
 {
     *obj = nullptr;
-    return kNoInterface;
+    if (!fMessageFactory || !sameUid(cid, kIidMessage) || !sameUid(iid, kIidMessage))
+        return kNoInterface;
+    *obj = static_cast<IMessage*>(new HostMessage(fSent));
+    return kResultOk;
 }
 
 tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead)
@@ -161,43 +248,6 @@ bool ParamChanges::lastValue(ParamID id, double& value) const
         }
     }
     return false;
-}
-
-StderrCapture::StderrCapture()
-{
-    std::fflush(stderr);
-    fFile = std::tmpfile();
-    fSaved = dup(2);
-    dup2(fileno(fFile), 2);
-}
-
-StderrCapture::~StderrCapture()
-{
-    std::fflush(stderr);
-    dup2(fSaved, 2);
-    close(fSaved);
-    std::fclose(fFile);
-}
-
-std::string StderrCapture::text()
-{
-    std::fflush(stderr);
-    std::string all;
-    std::rewind(fFile);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof(buffer), fFile)) > 0)
-        all.append(buffer, got);
-    return all;
-}
-
-int StderrCapture::lines()
-{
-    const std::string all = text();
-    int count = 0;
-    for (size_t at = all.find("[dpf] "); at != std::string::npos; at = all.find("[dpf] ", at + 1))
-        ++count;
-    return count;
 }
 
 PluginPair::PluginPair(Module& module, bool initializeBoth)

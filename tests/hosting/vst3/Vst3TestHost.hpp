@@ -1,4 +1,4 @@
-// A small VST3 host for tests: loads the built bundle with dlopen, walks its factory, and offers
+// A small VST3 host for tests: loads the built bundle as hosts do, walks its factory, and offers
 // the host-side objects a real host passes in (host application, streams, parameter change
 // lists, component handler, messages). The module is only ever reached through its binary
 // interface; these declarations are the same ones the module is built from.
@@ -6,6 +6,8 @@
 
 #include "Vst3Abi.hpp"
 #include "Vst3HostObjects.hpp"
+#include "ModuleLoader.hpp"
+#include "StderrCapture.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,23 +20,46 @@ namespace vst3host {
 
 using namespace DISTRHO::vst3;
 
+using hollowave::testsupport::StderrCapture;
+
+// The module inside a bundle (the built one unless told otherwise), entered with the platform's
+// entry point and left with its exit point; a failure to load or enter is a test failure.
 class Module {
 public:
-    Module();
+    explicit Module(const std::string& bundle = HOLLOWAVE_VST3_BUNDLE);
     ~Module();
+    Module(const Module&) = delete;
+    Module& operator=(const Module&) = delete;
     IPluginFactory3* factory() const { return fFactory; }
-    std::string path() const;
+    const std::string& path() const { return fFile.path(); }
+    const hollowave::testsupport::LoadedModule& file() const { return fFile; }
 
 private:
-    void* fHandle = nullptr;
+    hollowave::testsupport::LoadedModule fFile;
+    bool fEntered = false;
     IPluginFactory3* fFactory = nullptr;
 };
 
+// One message as the module filled it in, recorded when the module released it (after sending).
+struct SentMessage {
+    std::string id;
+    int64_t target = 0;
+    int64_t rindex = -1;
+    int64_t started = -1;
+    double value = 0.0;
+    bool hasValue = false;
+};
+
+// The host's message factory (on unless fMessageFactory is cleared) keeps a log of every message
+// the module made, in the order the module let go of them.
 class HostApplication final : public HostObject<IHostApplication> {
 public:
     HostApplication() : HostObject(kIidHostApplication) {}
     tresult getName(char16* name) override;
-    tresult createInstance(const uint8_t*, const uint8_t*, void** obj) override;
+    tresult createInstance(const uint8_t* cid, const uint8_t* iid, void** obj) override;
+
+    bool fMessageFactory = true;
+    std::vector<SentMessage> fSent;
 };
 
 // A growing byte stream; a limit per call makes it deliver or take only that many bytes.
@@ -81,18 +106,39 @@ public:
     int32_t fCountOverride = 0;
 };
 
+// Records the edits that reach the host: 'b' begin, 'p' perform (with the normalised value),
+// 'e' end.
+struct HostEdit {
+    char kind;
+    ParamID id;
+    double value;
+};
+
 class ComponentHandler final : public HostObject<IComponentHandler> {
 public:
     ComponentHandler() : HostObject(kIidComponentHandler) {}
-    tresult beginEdit(ParamID) override { return kResultOk; }
-    tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
-    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult beginEdit(ParamID id) override
+    {
+        fEdits.push_back({'b', id, 0.0});
+        return kResultOk;
+    }
+    tresult performEdit(ParamID id, ParamValue value) override
+    {
+        fEdits.push_back({'p', id, value});
+        return kResultOk;
+    }
+    tresult endEdit(ParamID id) override
+    {
+        fEdits.push_back({'e', id, 0.0});
+        return kResultOk;
+    }
     tresult restartComponent(int32_t flags) override
     {
         fRestarts.push_back(flags);
         return kResultOk;
     }
     std::vector<int32_t> fRestarts;
+    std::vector<HostEdit> fEdits;
 };
 
 class Message final : public HostObject<IMessage> {
@@ -102,19 +148,6 @@ public:
     void setMessageID(const char* id) override { fId = id; }
     IAttributeList* getAttributes() override { return nullptr; }
     std::string fId;
-};
-
-// Collects what the module writes on standard error while it is alive.
-class StderrCapture {
-public:
-    StderrCapture();
-    ~StderrCapture();
-    std::string text();
-    int lines();
-
-private:
-    int fSaved = -1;
-    FILE* fFile = nullptr;
 };
 
 template <class Interface>

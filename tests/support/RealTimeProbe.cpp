@@ -1,3 +1,4 @@
+// The Linux probe: interposed malloc family and pthread_mutex_lock (see the header).
 #include "RealTimeProbe.hpp"
 
 #include <cstddef>
@@ -11,7 +12,7 @@
 #define HOLLOWAVE_PROBE_OFF 1
 #endif
 
-namespace hollowave::testhost {
+namespace hollowave::testsupport {
 namespace {
 thread_local bool tCounting = false;
 thread_local RealTimeCounts tCounts;
@@ -28,6 +29,10 @@ RealTimeCounts RealTimeProbe::end() noexcept
     tCounting = false;
     return tCounts;
 }
+
+bool RealTimeProbe::seesUncontendedLocks() noexcept { return true; }
+
+void RealTimeProbe::watch(const LoadedModule&) noexcept {}
 
 #if defined(HOLLOWAVE_PROBE_OFF)
 bool RealTimeProbe::available() noexcept { return false; }
@@ -47,7 +52,7 @@ static void countLock() noexcept
 }
 #endif
 
-} // namespace hollowave::testhost
+} // namespace hollowave::testsupport
 
 #if !defined(HOLLOWAVE_PROBE_OFF)
 #include <dlfcn.h>
@@ -62,37 +67,37 @@ void __libc_free(void* pointer);
 
 void* malloc(size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     return __libc_malloc(size);
 }
 
 void* calloc(size_t count, size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     return __libc_calloc(count, size);
 }
 
 void* realloc(void* pointer, size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     return __libc_realloc(pointer, size);
 }
 
 void* aligned_alloc(size_t alignment, size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     return __libc_memalign(alignment, size);
 }
 
 void* memalign(size_t alignment, size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     return __libc_memalign(alignment, size);
 }
 
 int posix_memalign(void** out, size_t alignment, size_t size)
 {
-    hollowave::testhost::countHeapCall();
+    hollowave::testsupport::countHeapCall();
     void* pointer = __libc_memalign(alignment, size);
     if (pointer == nullptr)
         return 12;  // ENOMEM
@@ -103,7 +108,7 @@ int posix_memalign(void** out, size_t alignment, size_t size)
 void free(void* pointer)
 {
     if (pointer != nullptr)
-        hollowave::testhost::countHeapCall();
+        hollowave::testsupport::countHeapCall();
     __libc_free(pointer);
 }
 
@@ -120,7 +125,7 @@ int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
     if (sRealMutexLock == nullptr)
         findRealMutexLock();
-    hollowave::testhost::countLock();
+    hollowave::testsupport::countLock();
     return sRealMutexLock(mutex);
 }
 }
