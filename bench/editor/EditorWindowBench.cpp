@@ -138,13 +138,22 @@ void meterTickOffscreen(benchmark::State& state, double scale, bool whole)
     UIInstance editor(setup, &makeCountingUI);
     editor.renderChanges();
     long tick = 0;
+    double pixels = 0.0, parts = 0.0;
     for (auto _ : state) {
         setMeters(editor, tick++);
-        if (whole)
+        if (whole) {
             benchmark::DoNotOptimize(editor.render().data());
-        else
-            benchmark::DoNotOptimize(editor.renderChanges().count());
+            pixels += double(editor.getWidth()) * editor.getHeight();
+            parts += 1.0;
+        } else {
+            const DGL::DamageRegion& changed = editor.renderChanges();
+            for (int i = 0; i < changed.count(); ++i)
+                pixels += double(changed[i].area());
+            parts += changed.count();
+        }
     }
+    state.counters["pixels_per_tick"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+    state.counters["parts_per_tick"] = benchmark::Counter(parts, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(meterTickOffscreen, parts_900x650, 1.0, false)->Unit(benchmark::kMicrosecond);
