@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorSize.hpp"
+#include "StderrCapture.hpp"
 #include "UIInstance.hpp"
 #include "XvfbServer.hpp"
 
@@ -490,7 +491,7 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
         GuiHost host(c.offer);
         GuiPlugin plugin(*sModule->entry(), host);
         ASSERT_NE(plugin.gui(), nullptr) << c.name;
-        ErrorOutputCapture capture;
+        hollowave::testsupport::StderrCapture capture;
         EXPECT_FALSE(c.misuse(plugin.plugin(), plugin.gui(), fParent)) << c.name;
         const std::string text = capture.text();
         EXPECT_NE(text.find("[dpf] "), std::string::npos) << c.name << ": " << text;
@@ -510,7 +511,7 @@ TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
     settle(host, plugin.plugin());
     XDestroyWindow(d, doomed);
     XSync(d, False);
-    ErrorOutputCapture capture;
+    hollowave::testsupport::StderrCapture capture;
     ASSERT_TRUE(runUntil(host, plugin.plugin(), [&] { return host.closedDestroyed == 1; }));
     EXPECT_NE(capture.text().find("went away"), std::string::npos);
     EXPECT_TRUE(host.timers.empty());
