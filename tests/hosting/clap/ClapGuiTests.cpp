@@ -12,6 +12,7 @@
 #include "StderrCapture.hpp"
 #include "UIInstance.hpp"
 #include "XvfbServer.hpp"
+#include "StderrCapture.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
