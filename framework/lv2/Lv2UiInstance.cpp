@@ -1,6 +1,7 @@
 #include "Lv2UiInstance.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "Lv2PortLayout.hpp"
 #include "PluginInfo.hpp"
 
 #include <lv2/atom/atom.h>
@@ -14,7 +15,7 @@ namespace DISTRHO {
 
 namespace {
 
-constexpr uint32_t kFirstControlPort = DISTRHO_PLUGIN_NUM_INPUTS + DISTRHO_PLUGIN_NUM_OUTPUTS;
+constexpr uint32_t kFirstControlPort = kLv2FirstControlPort;
 // The float protocol: a port event or write that carries one float.
 constexpr uint32_t kFloatProtocol = 0;
 

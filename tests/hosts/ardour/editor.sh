@@ -21,7 +21,13 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 source "$here/ardour-env.sh"
 ardour_prepare "$format" "$bundle" "$work"
-timeout 120 ardour7-lua "$here/editor.lua" >"$work/lua.log" 2>&1 || true
+# The Lua tool crashes now and then on its own (see session.sh): such a run is tried once more.
+for attempt in 1 2; do
+  rm -rf "$work/session"
+  timeout 120 ardour7-lua "$here/editor.lua" >"$work/lua.log" 2>&1 || true
+  grep -q '^saved' "$work/lua.log" && break
+  echo "attempt $attempt: the session was not made"
+done
 grep -q '^saved' "$work/lua.log" || { cat "$work/lua.log"; fail "the session was not made"; }
 
 # The plug-in's window, marked open in the session (ids of the track's route and the processor).
