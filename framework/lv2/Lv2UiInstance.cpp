@@ -110,6 +110,9 @@ void Lv2UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, con
         return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
+    // A value that is not a number means nothing to draw; the editor keeps the one it has.
+    if (!std::isfinite(value))
+        return;
     fSession->editor().parameterChanged(port - kFirstControlPort, value);
 }
 
