@@ -1,6 +1,7 @@
 // The editor base as the framework drives it: size and scale, constraints, what reaches the
 // host, and a frame drawn offscreen.
 #include "UIInstance.hpp"
+#include "StderrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,14 +155,14 @@ TEST(UIInstance, ScaleFactorFromTheEnvironmentWhenTheHostGivesNone)
         double expected;
     } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}};
     for (const Case& c : cases) {
-        setenv("DPF_SCALE_FACTOR", c.value, 1);
+        hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", c.value);
         EXPECT_EQ(defaultScaleFactor(), c.expected) << c.value;
     }
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
     EXPECT_EQ(defaultScaleFactor(), 1.0);
-    setenv("DPF_SCALE_FACTOR", "1.5", 1);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "1.5");
     UIInstance instance(UISetup(), &makeProbe);
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
     EXPECT_EQ(instance.getWidth(), 1350u);
 }
 
