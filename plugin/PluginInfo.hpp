@@ -18,6 +18,14 @@
 #define DISTRHO_PLUGIN_WANT_STATE     0
 #define DISTRHO_PLUGIN_HAS_UI         1
 
+// The editor opens at the default size times the display scale, never gets smaller than the
+// minimum times the scale, and keeps the minimum's aspect ratio when the user resizes it.
+#define DISTRHO_UI_DEFAULT_WIDTH      900
+#define DISTRHO_UI_DEFAULT_HEIGHT     650
+#define DISTRHO_UI_MINIMUM_WIDTH      720
+#define DISTRHO_UI_MINIMUM_HEIGHT     520
+#define DISTRHO_UI_USER_RESIZABLE     1
+
 namespace DISTRHO {
 
 // Four ASCII characters packed first-character-most-significant, as the unique identifier and

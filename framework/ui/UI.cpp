@@ -1,19 +1,14 @@
 #include "UI.hpp"
 
+#include "EditorSize.hpp"
 #include "UIInstance.hpp"
 #include "UISetupContext.hpp"
 
 namespace DISTRHO {
 
-namespace {
-
-constexpr uint kBaseWidth = 900;
-constexpr uint kBaseHeight = 650;
-
-} // namespace
-
 UI::UI(uint width, uint height, bool automaticallyScaleAndSetAsMinimumSize)
-    : DGL::NanoTopLevelWidget(width != 0 ? width : kBaseWidth, height != 0 ? height : kBaseHeight),
+    : DGL::NanoTopLevelWidget(width != 0 ? width : kEditorBaseSize.width,
+                              height != 0 ? height : kEditorBaseSize.height),
       fSampleRate(currentUISetup().sampleRate)
 {
     if (automaticallyScaleAndSetAsMinimumSize)

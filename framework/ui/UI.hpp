@@ -18,7 +18,7 @@ using DGL::Color;
 
 class UI : public DGL::NanoTopLevelWidget {
 public:
-    // A size of 0 takes the product's base size, 900 x 650. The window opens at this size times
+    // A size of 0 takes the product's base size (EditorSize.hpp). The window opens at this size times
     // the display scale factor. With automaticallyScaleAndSetAsMinimumSize the size also becomes
     // the minimum size, aspect ratio kept.
     UI(uint width = 0, uint height = 0, bool automaticallyScaleAndSetAsMinimumSize = false);

@@ -98,24 +98,16 @@ bool UIInstance::isAspectRatioKept() const noexcept
     return fUI->isAspectRatioKept();
 }
 
+SizeConstraints UIInstance::sizeConstraints() const noexcept
+{
+    return {getMinimumWidth(), getMinimumHeight(), isAspectRatioKept()};
+}
+
 void UIInstance::constrainSize(uint& width, uint& height) const noexcept
 {
-    const uint minWidth = getMinimumWidth();
-    const uint minHeight = getMinimumHeight();
-    width = width < 1 ? 1 : width;
-    height = height < 1 ? 1 : height;
-    if (isAspectRatioKept() && minWidth != 0 && minHeight != 0) {
-        const double ratio = double(minWidth) / double(minHeight);
-        const double proposed = double(width) / double(height);
-        if (proposed < ratio)
-            height = uint(std::lround(double(width) / ratio));
-        else if (proposed > ratio)
-            width = uint(std::lround(ratio * double(height)));
-    }
-    if (width < minWidth)
-        width = minWidth;
-    if (height < minHeight)
-        height = minHeight;
+    const EditorSize fitted = DISTRHO::constrainSize({width, height}, sizeConstraints());
+    width = fitted.width;
+    height = fitted.height;
 }
 
 void UIInstance::setSize(uint width, uint height)

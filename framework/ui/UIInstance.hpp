@@ -1,12 +1,13 @@
 // One editor as the framework drives it: created through createUI() (or a given factory) for a
 // UIHost, then fed values and input events, resized (constrainSize fits a proposal to the
-// editor's constraints) and drawn into its own image. Windows, format wrappers, the snapshot tool and the tests hold a UIInstance and
-// never call the editor's hooks themselves.
+// editor's constraints) and drawn into its own image. Windows, format wrappers, the snapshot
+// tool and the tests hold a UIInstance and never call the editor's hooks themselves.
 //
 // Everything here runs on the editor's thread (the host's user-interface thread), one call at a
 // time. Event positions are window pixels.
 #pragma once
 
+#include "EditorSize.hpp"
 #include "RasterImage.hpp"
 #include "UI.hpp"
 
@@ -59,10 +60,10 @@ public:
     uint getMinimumWidth() const noexcept;
     uint getMinimumHeight() const noexcept;
     bool isAspectRatioKept() const noexcept;
+    // The editor's own minimum and ratio, as it set them.
+    SizeConstraints sizeConstraints() const noexcept;
 
-    // Fits a proposed size to the constraints: a zero side counts as 1; with the aspect ratio
-    // kept, a proposal taller than the minimum's ratio gets height round(width / ratio), a
-    // wider one width round(ratio * height); then both are raised to at least the minimum.
+    // Fits a proposed size to the editor's constraints (the one rule in EditorSize.hpp).
     void constrainSize(uint& width, uint& height) const noexcept;
 
     // Host- or window-driven resize to exactly this size (at least 1 x 1); the editor hears of

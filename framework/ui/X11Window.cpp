@@ -5,6 +5,8 @@
 // the framework's numbering (2 right, 3 middle), wheel buttons 4 to 7 become scroll events.
 #include "UIWindow.hpp"
 
+#include "X11ErrorTrap.hpp"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -50,17 +52,28 @@ public:
 
     ~X11Window() override
     {
-        destroyImage();
-        if (fGC != nullptr)
-            XFreeGC(fDisplay, fGC);
-        if (fWindow != 0)
-            XDestroyWindow(fDisplay, fWindow);
-        if (fColormap != 0)
-            XFreeColormap(fDisplay, fColormap);
+        {
+            X11ErrorTrap trap(fDisplay);
+            destroyImage();
+            if (fGC != nullptr)
+                XFreeGC(fDisplay, fGC);
+            if (fWindow != 0 && !fGone)
+                XDestroyWindow(fDisplay, fWindow);
+            if (fColormap != 0)
+                XFreeColormap(fDisplay, fColormap);
+        }
         XCloseDisplay(fDisplay);
     }
 
+    // A parent that does not exist (any more) fails here rather than in the server's error
+    // handler.
     bool open(uintptr_t parent, const char* title)
+    {
+        X11ErrorTrap trap(fDisplay);
+        return openWindow(parent, title) && !trap.failed();
+    }
+
+    bool openWindow(uintptr_t parent, const char* title)
     {
         const int screen = DefaultScreen(fDisplay);
         XVisualInfo info;
@@ -111,6 +124,9 @@ public:
 
     void show() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         if (fChild)
             XMapWindow(fDisplay, fWindow);
         else
@@ -120,6 +136,9 @@ public:
 
     void hide() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         XUnmapWindow(fDisplay, fWindow);
         XFlush(fDisplay);
     }
@@ -130,20 +149,30 @@ public:
         height = height < 1 ? 1 : height;
         fWidth = width;
         fHeight = height;
-        XResizeWindow(fDisplay, fWindow, width, height);
         fInstance.setSize(width, height);
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
+        XResizeWindow(fDisplay, fWindow, width, height);
         XFlush(fDisplay);
     }
 
     void idle() override
     {
+        if (fGone)
+            return;
+        X11ErrorTrap trap(fDisplay);
         while (XPending(fDisplay) > 0) {
             XEvent event;
             XNextEvent(fDisplay, &event);
             handle(event);
         }
-        if (fInstance.needsRepaint() || fExposed)
+        if (!fGone && (fInstance.needsRepaint() || fExposed))
             draw();
+        // A window destroyed with its parent may still have been drawn to before its
+        // DestroyNotify arrived: the trap took that error.
+        if (trap.failed() && !windowExists())
+            fGone = true;
     }
 
     void waitForEvents(int timeoutMs) override
@@ -154,7 +183,8 @@ public:
         poll(&fd, 1, timeoutMs);
     }
 
-    bool isClosed() const noexcept override { return fClosed; }
+    // A top-level window the user closed, or a child destroyed with its parent.
+    bool isClosed() const noexcept override { return fClosed || fGone; }
     int eventFd() const noexcept override { return ConnectionNumber(fDisplay); }
 
 private:
@@ -230,6 +260,10 @@ private:
         case FocusIn:
         case FocusOut:
             fInstance.focus(event.type == FocusIn);
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == fWindow)
+                fGone = true;
             break;
         case ClientMessage:
             if (!fChild && Atom(event.xclient.data.l[0]) == fDeleteWindow) {
@@ -345,6 +379,13 @@ private:
         fImage = nullptr;
     }
 
+    bool windowExists()
+    {
+        X11ErrorTrap trap(fDisplay);
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(fDisplay, fWindow, &attributes) != 0 && !trap.failed();
+    }
+
     UIInstance& fInstance;
     Display* fDisplay;
     Window fWindow = 0;
@@ -359,6 +400,7 @@ private:
     bool fChild = false;
     bool fClosed = false;
     bool fExposed = false;
+    bool fGone = false;
     Atom fDeleteWindow = 0;
     uint fWidth = 0, fHeight = 0;
 };

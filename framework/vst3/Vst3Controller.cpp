@@ -15,75 +15,23 @@ Controller::Controller() = default;
 
 Controller::~Controller() = default;
 
-void Controller::releaseHost() noexcept
+FUnknown* Controller::findInterface(const uint8_t* iid) noexcept
+{
+    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidEditController))
+        return static_cast<IEditController*>(this);
+    if (sameUid(iid, kIidConnectionPoint))
+        return static_cast<IConnectionPoint*>(this);
+    return nullptr;
+}
+
+void Controller::instanceDropping() noexcept
 {
     fComponentHandler.reset();
-    fHostApplication.reset();
-}
-
-tresult Controller::queryInterface(const uint8_t* iid, void** obj)
-{
-    if (obj == nullptr)
-        return kInvalidArgument;
-    if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidEditController))
-        return answerInterface(static_cast<IEditController*>(this), obj);
-    if (sameUid(iid, kIidConnectionPoint))
-        return answerInterface(static_cast<IConnectionPoint*>(this), obj);
-    return refuseInterface(obj);
-}
-
-uint32_t Controller::addRef()
-{
-    return fReferences.increment();
-}
-
-uint32_t Controller::release()
-{
-    const uint32_t count = fReferences.decrement();
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-bool Controller::checkInstance() const noexcept
-{
-    return HOLLOWAVE_CHECK(fPlugin != nullptr);
 }
 
 bool Controller::checkId(ParamID id) const noexcept
 {
     return HOLLOWAVE_CHECK(id < fParameters->count());
-}
-
-tresult Controller::initialize(FUnknown* context)
-{
-    if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
-        return kNotInitialized;
-    fHostApplication.query(context, kIidHostApplication.bytes);
-    std::unique_ptr<PluginInstance> plugin = createInstance();
-    if (plugin == nullptr) {
-        releaseHost();
-        return kOutOfMemory;
-    }
-    try {
-        fParameters = std::make_unique<ParameterState>(*plugin);
-    } catch (...) {
-        releaseHost();
-        return kOutOfMemory;
-    }
-    fCurrentProgram = 0;
-    fPlugin = std::move(plugin);
-    return kResultOk;
-}
-
-tresult Controller::terminate()
-{
-    if (!checkInstance())
-        return kNotInitialized;
-    fPlugin.reset();
-    fParameters.reset();
-    releaseHost();
-    return kResultOk;
 }
 
 namespace {
@@ -114,18 +62,8 @@ tresult Controller::setComponentState(IBStream* state)
 {
     if (!checkInstance())
         return kNotInitialized;
-    if (!HOLLOWAVE_CHECK(state != nullptr))
-        return kInvalidArgument;
-    try {
-        HostStreamReader reader(state);
-        ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
-        const StateReadResult result = readState(*fPlugin, reader, listener);
-        if (vst3StateReadSucceeded(result))
-            return kResultOk;
-        return result == StateReadResult::kStreamFailed ? reader.failure() : kInternalError;
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
+    return readSavedState(state, listener);
 }
 
 // The controller keeps nothing of its own: everything it shows comes from the processor's state.
@@ -264,20 +202,6 @@ tresult Controller::setComponentHandler(IComponentHandler* handler)
 IPlugView* Controller::createView(const char*)
 {
     return nullptr;
-}
-
-tresult Controller::connect(IConnectionPoint* other)
-{
-    if (other == nullptr)
-        return kInvalidArgument;
-    fPeer = other;
-    return kResultOk;
-}
-
-tresult Controller::disconnect(IConnectionPoint*)
-{
-    fPeer = nullptr;
-    return kResultOk;
 }
 
 tresult Controller::notify(IMessage* message)

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "Vst3Abi.hpp"
-#include "Vst3Object.hpp"
 #include "Vst3Parameters.hpp"
+#include "Vst3PluginSide.hpp"
 
 #include <memory>
 
@@ -18,17 +18,10 @@ class PluginInstance;
 
 namespace vst3 {
 
-class Controller final : public IEditController, public IConnectionPoint {
+class Controller final : public PluginSide<IEditController, IConnectionPoint> {
 public:
     Controller();
-    ~Controller();
-
-    tresult queryInterface(const uint8_t* iid, void** obj) override;
-    uint32_t addRef() override;
-    uint32_t release() override;
-
-    tresult initialize(FUnknown* context) override;
-    tresult terminate() override;
+    ~Controller() override;
 
     tresult setComponentState(IBStream* state) override;
     tresult setState(IBStream* state) override;
@@ -44,22 +37,14 @@ public:
     tresult setComponentHandler(IComponentHandler* handler) override;
     IPlugView* createView(const char* name) override;
 
-    tresult connect(IConnectionPoint* other) override;
-    tresult disconnect(IConnectionPoint* other) override;
     tresult notify(IMessage* message) override;
 
 private:
-    bool checkInstance() const noexcept;
+    FUnknown* findInterface(const uint8_t* iid) noexcept override;
+    void instanceDropping() noexcept override;
     bool checkId(ParamID id) const noexcept;
-    void releaseHost() noexcept;
 
-    ReferenceCount fReferences;
-    std::unique_ptr<PluginInstance> fPlugin;
-    std::unique_ptr<ParameterState> fParameters;
-    HostReference<IHostApplication> fHostApplication;
     HostReference<IComponentHandler> fComponentHandler;
-    IConnectionPoint* fPeer = nullptr;
-    uint32_t fCurrentProgram = 0;
 };
 
 } // namespace vst3

@@ -48,25 +48,8 @@ void fillCommon(const ClassDescription& c, Info* info) noexcept
     copyText(info->category, sizeof(info->category), c.category);
 }
 
-class Factory final : public IPluginFactory3 {
+class Factory final : public Object<IPluginFactory3> {
 public:
-    tresult queryInterface(const uint8_t* iid, void** obj) override
-    {
-        if (obj == nullptr)
-            return kInvalidArgument;
-        if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginFactory) ||
-            sameUid(iid, kIidPluginFactory2) || sameUid(iid, kIidPluginFactory3))
-            return answerInterface(this, obj);
-        return refuseInterface(obj);
-    }
-    uint32_t addRef() override { return fReferences.increment(); }
-    uint32_t release() override
-    {
-        const uint32_t count = fReferences.decrement();
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
     tresult getFactoryInfo(PFactoryInfo* info) override
     {
@@ -155,7 +138,13 @@ public:
     tresult setHostContext(FUnknown*) override { return kResultOk; }
 
 private:
-    ReferenceCount fReferences;
+    FUnknown* findInterface(const uint8_t* iid) noexcept override
+    {
+        if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginFactory) ||
+            sameUid(iid, kIidPluginFactory2) || sameUid(iid, kIidPluginFactory3))
+            return this;
+        return nullptr;
+    }
 };
 
 } // namespace

@@ -23,60 +23,35 @@ Processor::~Processor()
 }
 
 
-tresult Processor::queryInterface(const uint8_t* iid, void** obj)
+FUnknown* Processor::findInterface(const uint8_t* iid) noexcept
 {
-    if (obj == nullptr)
-        return kInvalidArgument;
     if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidPluginBase) || sameUid(iid, kIidComponent))
-        return answerInterface(static_cast<IComponent*>(this), obj);
+        return static_cast<IComponent*>(this);
     if (sameUid(iid, kIidAudioProcessor))
-        return answerInterface(static_cast<IAudioProcessor*>(this), obj);
+        return static_cast<IAudioProcessor*>(this);
     if (sameUid(iid, kIidProcessContextRequirements))
-        return answerInterface(static_cast<IProcessContextRequirements*>(this), obj);
+        return static_cast<IProcessContextRequirements*>(this);
     if (sameUid(iid, kIidConnectionPoint))
-        return answerInterface(static_cast<IConnectionPoint*>(this), obj);
-    return refuseInterface(obj);
-}
-
-uint32_t Processor::addRef()
-{
-    return fReferences.increment();
-}
-
-uint32_t Processor::release()
-{
-    const uint32_t count = fReferences.decrement();
-    if (count == 0)
-        delete this;
-    return count;
+        return static_cast<IConnectionPoint*>(this);
+    return nullptr;
 }
 
 bool Processor::checkInstance() noexcept
 {
     fAudioDiagnostics.flush();
-    return HOLLOWAVE_CHECK(fPlugin != nullptr);
+    return PluginSideState::checkInstance();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-tresult Processor::initialize(FUnknown* context)
+// The buses, the ports they switch and a zero buffer for the block size known so far.
+tresult Processor::instancePrepared() noexcept
 {
-    if (!HOLLOWAVE_CHECK(fPlugin == nullptr))
-        return kNotInitialized;
-    fHostApplication.query(context, kIidHostApplication.bytes);
-    std::unique_ptr<PluginInstance> plugin = createInstance();
-    if (plugin == nullptr) {
-        fHostApplication.reset();
-        return kOutOfMemory;
-    }
     try {
-        fParameters = std::make_unique<ParameterState>(*plugin);
-        fBuses = BusLayout::fromDescription(plugin->description());
-        fZeroBuffer.assign(std::max<uint32_t>(plugin->getBufferSize(), 1), 0.0f);
+        fBuses = BusLayout::fromDescription(fPlugin->description());
+        fZeroBuffer.assign(std::max<uint32_t>(fPlugin->getBufferSize(), 1), 0.0f);
     } catch (...) {
-        fParameters.reset();
-        fHostApplication.reset();
         return kOutOfMemory;
     }
     for (const Bus& bus : fBuses.inputs)
@@ -85,18 +60,6 @@ tresult Processor::initialize(FUnknown* context)
     for (const Bus& bus : fBuses.outputs)
         for (uint32_t c = 0; c < bus.channelCount; ++c)
             fOutputEnabled[bus.firstPort + c] = bus.busType == kMain;
-    fCurrentProgram = 0;
-    fPlugin = std::move(plugin);
-    return kResultOk;
-}
-
-tresult Processor::terminate()
-{
-    if (!checkInstance())
-        return kNotInitialized;
-    fPlugin.reset();
-    fParameters.reset();
-    fHostApplication.reset();
     return kResultOk;
 }
 
@@ -496,22 +459,23 @@ namespace {
 // parameter the stream set, so the host and the controller learn them.
 class ProcessorStateListener final : public StateReadListener {
 public:
-    ProcessorStateListener(ParameterCache& cache, uint32_t& program, std::atomic<bool>& pending)
+    ProcessorStateListener(ParameterCache* cache, uint32_t& program, std::atomic<bool>& pending)
         : fCache(cache), fProgram(program), fPending(pending)
     {
     }
     void programRead(uint32_t program) override { fProgram = program; }
-    void parameterRead(uint32_t index, float value) override { fCache.setValue(kFirstPluginParameter + index, value); }
+    void parameterRead(uint32_t index, float value) override { fCache->setValue(kFirstPluginParameter + index, value); }
     void readCompleted(const std::vector<bool>& setByStream) override
     {
         for (uint32_t index = 0; index < setByStream.size(); ++index)
             if (setByStream[index])
-                fCache.markForReport(kFirstPluginParameter + index);
+                fCache->markForReport(kFirstPluginParameter + index);
         fPending.store(true, std::memory_order_release);
     }
 
 private:
-    ParameterCache& fCache;
+    // Null only without an instance, when no value is ever read.
+    ParameterCache* fCache;
     uint32_t& fProgram;
     std::atomic<bool>& fPending;
 };
@@ -520,38 +484,14 @@ private:
 
 tresult Processor::setState(IBStream* state)
 {
-    if (!checkInstance())
-        return kNotInitialized;
-    if (!HOLLOWAVE_CHECK(state != nullptr))
-        return kInvalidArgument;
-    try {
-        HostStreamReader reader(state);
-        ProcessorStateListener listener(fParameters->cache(), fCurrentProgram, fReportsPending);
-        const StateReadResult result = readState(*fPlugin, reader, listener);
-        if (vst3StateReadSucceeded(result))
-            return kResultOk;
-        return result == StateReadResult::kStreamFailed ? reader.failure() : kInternalError;
-    } catch (...) {
-        return kOutOfMemory;
-    }
+    fAudioDiagnostics.flush();
+    ProcessorStateListener listener(fParameters != nullptr ? &fParameters->cache() : nullptr,
+                                    fCurrentProgram, fReportsPending);
+    return readSavedState(state, listener);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Connection point
-
-tresult Processor::connect(IConnectionPoint* other)
-{
-    if (other == nullptr)
-        return kInvalidArgument;
-    fPeer = other;
-    return kResultOk;
-}
-
-tresult Processor::disconnect(IConnectionPoint*)
-{
-    fPeer = nullptr;
-    return kResultOk;
-}
 
 tresult Processor::notify(IMessage* message)
 {

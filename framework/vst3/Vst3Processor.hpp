@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Vst3Abi.hpp"
-#include "Vst3Object.hpp"
 #include "Vst3Parameters.hpp"
+#include "Vst3PluginSide.hpp"
 
 #include "DiagnosticsLog.hpp"
 
@@ -24,21 +24,13 @@ class PluginInstance;
 
 namespace vst3 {
 
-class Processor final : public IComponent,
-                        public IAudioProcessor,
-                        public IProcessContextRequirements,
-                        public IConnectionPoint {
+class Processor final
+    : public PluginSide<IComponent, IAudioProcessor, IProcessContextRequirements, IConnectionPoint> {
 public:
     Processor();
-    ~Processor();
+    ~Processor() override;
 
-    tresult queryInterface(const uint8_t* iid, void** obj) override;
-    uint32_t addRef() override;
-    uint32_t release() override;
-
-    // IPluginBase, IComponent
-    tresult initialize(FUnknown* context) override;
-    tresult terminate() override;
+    // IComponent (initialize and terminate come with the plug-in side)
     tresult getControllerClassId(uint8_t* classId) override;
     tresult setIoMode(int32_t mode) override;
     int32_t getBusCount(int32_t type, int32_t dir) override;
@@ -63,12 +55,13 @@ public:
     // IProcessContextRequirements: no transport, tempo or time information is needed.
     uint32_t getProcessContextRequirements() override;
 
-    // IConnectionPoint: the peer is kept; no message is understood yet.
-    tresult connect(IConnectionPoint* other) override;
-    tresult disconnect(IConnectionPoint* other) override;
+    // IConnectionPoint: the peer is kept (PluginSide); no message is understood.
     tresult notify(IMessage* message) override;
 
 private:
+    FUnknown* findInterface(const uint8_t* iid) noexcept override;
+    tresult instancePrepared() noexcept override;
+    void instanceDropping() noexcept override { fAudioDiagnostics.flush(); }
     // Main thread: writes what the audio thread counted, then checks for the plug-in instance.
     bool checkInstance() noexcept;
     bool checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept;
@@ -77,18 +70,11 @@ private:
     void runBlock(const ProcessData& data, uint32_t frames) noexcept;
     void reportToHost(IParameterChanges* changes) noexcept;
 
-    ReferenceCount fReferences;
     AudioThreadDiagnostics fAudioDiagnostics;
-    std::unique_ptr<PluginInstance> fPlugin;
-    std::unique_ptr<ParameterState> fParameters;
     BusLayout fBuses;
-    HostReference<IHostApplication> fHostApplication;
-    IConnectionPoint* fPeer = nullptr;
     // Ports that take the host's buffers; the others read and write the zero buffer.
     bool fInputEnabled[kMaxPorts] = {};
     bool fOutputEnabled[kMaxPorts] = {};
-    // The program of the last state read; program changes go through the controller only.
-    uint32_t fCurrentProgram = 0;
     // Set after report marks are set (setup, a state read), so most blocks look at one flag
     // instead of every mark.
     std::atomic<bool> fReportsPending{false};

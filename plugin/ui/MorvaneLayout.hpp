@@ -12,12 +12,7 @@ namespace DISTRHO {
 constexpr float kDesignWidth = 1080.0f;
 constexpr float kDesignHeight = 780.0f;
 
-// The window opens at this size times the display scale and never gets smaller than the minimum;
-// both share the design's 18:13 aspect ratio.
-constexpr uint32_t kBaseWidth = 900;
-constexpr uint32_t kBaseHeight = 650;
-constexpr uint32_t kMinimumWidth = 720;
-constexpr uint32_t kMinimumHeight = 520;
+// The window's base and minimum sizes (PluginInfo.hpp) share the design's 18:13 aspect ratio.
 
 struct KnobSpec {
     int32_t index;

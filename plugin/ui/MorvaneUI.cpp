@@ -1,6 +1,7 @@
 // Construction, the value callbacks and mouse interaction of the editor.
 #include "MorvaneUI.hpp"
 
+#include "EditorSize.hpp"
 #include "MorvaneMapping.hpp"
 
 namespace DISTRHO {
@@ -24,7 +25,7 @@ bool withinButton(const ButtonSpec& button, float x) noexcept
 } // namespace
 
 MorvaneUI::MorvaneUI()
-    : UI(kBaseWidth, kBaseHeight),
+    : UI(kEditorBaseSize.width, kEditorBaseSize.height),
       fDragIndex(-1),
       fHoverIndex(-1),
       fDragStartY(0.0f),
@@ -41,9 +42,9 @@ MorvaneUI::MorvaneUI()
 
     loadSharedResources();
 
-    const double scale = getScaleFactor();
-    setGeometryConstraints(static_cast<uint>(kMinimumWidth * scale), static_cast<uint>(kMinimumHeight * scale),
-                           true, false, false);
+    const SizeConstraints constraints = editorSizeConstraints(getScaleFactor());
+    setGeometryConstraints(constraints.minimumWidth, constraints.minimumHeight, constraints.keepAspectRatio,
+                           false, false);
 }
 
 MorvaneUI::~MorvaneUI() = default;

@@ -49,12 +49,14 @@ TEST(ParameterStoreConcurrency, WritersReadersAndTheAudioThreadAtOnce)
         std::vector<float> in(64, 0.25f), outL(64), outR(64);
         const float* inputs[4] = {in.data(), in.data(), in.data(), in.data()};
         float* outputs[2] = {outL.data(), outR.data()};
-        while (!stop.load()) {
+        // At least one block, however early the writers finish: the meter check below needs
+        // the audio thread to have published once.
+        do {
             instance.run(inputs, outputs, 64);
             for (float s : outL)
                 if (!std::isfinite(s))
                     invalidReads.fetch_add(1);
-        }
+        } while (!stop.load());
     };
 
     std::thread audioThread(audio), readerThread(reader);

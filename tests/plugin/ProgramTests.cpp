@@ -23,14 +23,32 @@ TEST(Programs, ProgramZeroIsTheDefaults)
     EXPECT_EQ(values(instance), before);
 }
 
-TEST(Programs, EveryProgramLoadsItsRowExactly)
+// The six programs as the design states them, one row per program in parameter order, written
+// out here so that a typo in the plug-in's own table cannot confirm itself.
+constexpr float kDesignedPrograms[kProgramCount][kInputParameterCount] = {
+    // freq   width thr     ratio depth att    hold   rel     kfreq   kwidth src kf mode mon mix  out byp kgain link
+    {80.0f, 2.5f, -28.0f, 4.0f, 6.0f, 2.0f, 25.0f, 140.0f, 80.0f, 2.5f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1},
+    {2400.0f, 2.5f, -28.0f, 3.0f, 4.0f, 12.0f, 45.0f, 230.0f, 2400.0f, 2.5f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1},
+    {1800.0f, 1.6f, -26.0f, 4.0f, 5.0f, 2.0f, 25.0f, 130.0f, 1800.0f, 1.6f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1},
+    {100.0f, 2.0f, -30.0f, 6.0f, 8.0f, 2.0f, 30.0f, 220.0f, 100.0f, 2.0f, 0, 0, 1, 0, 100.0f, 0, 0, 0, 1},
+    {1200.0f, 3.0f, -30.0f, 2.0f, 3.0f, 18.0f, 50.0f, 280.0f, 1200.0f, 3.0f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1},
+    {100.0f, 2.0f, -24.0f, 4.0f, 0.0f, 5.0f, 20.0f, 160.0f, 100.0f, 2.0f, 0, 1, 0, 0, 100.0f, 0, 0, 0, 1},
+};
+
+TEST(Programs, EveryProgramSetsItsWholeDesignedRow)
 {
     for (uint32_t program = 0; program < kProgramCount; ++program) {
         PluginInstance instance;
-        instance.loadProgram((program + 3) % kProgramCount); // start from another program
+        // Every control starts at a value this program does not hold, so a control the load
+        // skips keeps a value that shows.
+        for (uint32_t i = 0; i < kInputParameterCount; ++i) {
+            const ParameterInfo& info = kParameterTable[i];
+            instance.setParameterValue(i, kDesignedPrograms[program][i] == info.minimum ? info.maximum : info.minimum);
+        }
         instance.loadProgram(program);
         for (uint32_t i = 0; i < kInputParameterCount; ++i)
-            EXPECT_EQ(instance.getParameterValue(i), kFactoryPrograms[program][i]) << program << "/" << i;
+            EXPECT_EQ(instance.getParameterValue(i), kDesignedPrograms[program][i])
+                << "program " << program << ", " << kParameterTable[i].symbol;
     }
 }
 

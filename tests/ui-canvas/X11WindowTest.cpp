@@ -85,8 +85,9 @@ protected:
             return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        // The read end goes first: it may itself be descriptor 3.
         posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
              screenNo[] = "0", geometry[] = "1024x768x24", nolisten[] = "-nolisten", tcp[] = "tcp";
         char* argv[] = {arg0, displayfd, fd, screen, screenNo, geometry, nolisten, tcp, nullptr};

@@ -298,6 +298,12 @@ TEST_F(Interaction, CallbacksStoreAsDeliveredAndIgnoreUnknownIndices)
     editor.programLoaded(6);
     EXPECT_TRUE(host.events.empty());
 
+    // Every control first holds a value program 3 does not, so a control it skips shows.
+    for (uint32_t i = 0; i < kInputParameterCount; ++i) {
+        const ParameterInfo& info = kParameterTable[i];
+        editor.parameterChanged(i, kFactoryPrograms[3][i] == info.minimum ? info.maximum : info.minimum);
+    }
+    host.events.clear();
     editor.programLoaded(3);
     EXPECT_EQ(MorvaneUIProbe::program(editor), 3);
     for (uint32_t i = 0; i < kInputParameterCount; ++i)

@@ -223,4 +223,34 @@ TEST(UiTexts, HelpLineFollowsHoverSourceAndDetector)
     }
 }
 
+// Every theme role against the colour the design gives it, written out here: the pixel tests
+// read the roles from the editor's own table, so only this catches a typo in that table.
+TEST(UiTheme, EveryRoleWearsItsDesignedColour)
+{
+    struct Case {
+        const char* role;
+        Rgb actual;
+        Rgb designed;
+    } cases[] = {
+        {"page background", kPageColor, {11, 18, 27}},
+        {"panel", kPanelColor, {17, 26, 38}},
+        {"zone card", kZoneCardColor, {21, 34, 47}},
+        {"rules and tracks", kRuleColor, {42, 55, 70}},
+        {"button", kButtonColor, {27, 37, 49}},
+        {"button, highlighted", kButtonHighlightColor, {34, 66, 79}},
+        {"knob body, top", kKnobBodyTopColor, {37, 51, 66}},
+        {"knob body, bottom", kKnobBodyBottomColor, {16, 24, 34}},
+        {"meter bar above 0 dB", kMeterOverColor, {249, 130, 115}},
+        {"emblem, first gradient start", kEmblemFirstStart, {249, 250, 251}},
+        {"emblem, first gradient end", kEmblemFirstEnd, {116, 125, 137}},
+        {"emblem, second gradient end", kEmblemSecondEnd, {109, 117, 126}},
+        {"main text", kTextColor, {235, 241, 246}},
+        {"secondary text", kMutedColor, {147, 161, 178}},
+        {"accent", kAccentColor, {100, 215, 244}},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(c.actual == c.designed) << c.role << " is " << int(c.actual.r) << ", " << int(c.actual.g)
+                                            << ", " << int(c.actual.b);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 using namespace vst3host;
 
@@ -225,13 +226,34 @@ TEST(Vst3Processor, InPlaceBuffersGiveTheSameAudio)
 
 TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
 {
+    using hollowave::testsupport::RealTimeCounts;
     using hollowave::testsupport::RealTimeProbe;
     if (!RealTimeProbe::available())
         GTEST_SKIP() << "the sanitizers own the allocator in this build";
+
+    // The probe must see a heap call made here...
+    RealTimeProbe::begin();
+    void* volatile probe = std::malloc(16);
+    std::free(probe);
+    ASSERT_EQ(RealTimeProbe::end().heapCalls, 2u);
+
+    // ...and one the module makes with the C++ runtime linked into it: nothing but the
+    // factory's own code runs inside this scope.
     Module module;
     RealTimeProbe::watch(module.file());
+    PClassInfo processorClass{};
+    ASSERT_EQ(module.factory()->getClassInfo(0, &processorClass), kResultOk);
+    void* created = nullptr;
+    RealTimeProbe::begin();
+    const tresult made = module.factory()->createInstance(processorClass.cid, kIidComponent.bytes, &created);
+    const RealTimeCounts moduleCheck = RealTimeProbe::end();
+    ASSERT_EQ(made, kResultOk);
+    static_cast<IComponent*>(created)->release();
+    ASSERT_GT(moduleCheck.heapCalls, 0u);
+
     PluginPair pair(module);
     ASSERT_TRUE(pair.initialized);
+
     pair.start(512, kRate);
     AudioBlock block(512);
     fillMaterial(block);
@@ -240,16 +262,19 @@ TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
     // The host's own lists are made big enough beforehand, so only the module could allocate.
     for (ParamID id = 0; id < 26; ++id)
         block.outChanges.queue(id).fPoints.reserve(8);
-    RealTimeProbe::begin();
+    RealTimeCounts total;
     for (int i = 0; i < 8; ++i) {
         block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
         for (auto& queue : block.outChanges.fQueues)
             queue->fPoints.clear();
+        RealTimeProbe::begin();
         pair.processor->process(&block.data);
+        const RealTimeCounts counts = RealTimeProbe::end();
+        total.heapCalls += counts.heapCalls;
+        total.waitingLocks += counts.waitingLocks;
     }
-    const hollowave::testsupport::RealTimeCounts counts = RealTimeProbe::end();
-    EXPECT_EQ(counts.heapCalls, 0u);
-    EXPECT_EQ(counts.waitingLocks, 0u);
+    EXPECT_EQ(total.heapCalls, 0u);
+    EXPECT_EQ(total.waitingLocks, 0u);
 }
 
 } // namespace

@@ -1,0 +1,64 @@
+#include "XvfbServer.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace hollowave_test {
+
+XvfbServer::XvfbServer(const char* geometry)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The read end goes first: it may itself be descriptor 3.
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::string size = geometry;
+    char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
+         screenNo[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp";
+    char* argv[] = {arg0, displayfd, fd, screen, screenNo, &size[0], nolisten, tcp, nullptr};
+    const int spawned = posix_spawnp(&fServer, "Xvfb", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        fServer = 0;
+        close(fds[0]);
+        return;
+    }
+    char number[16] = {};
+    size_t got = 0;
+    while (got + 1 < sizeof(number)) {
+        const ssize_t n = read(fds[0], number + got, sizeof(number) - 1 - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+        if (number[got - 1] == '\n')
+            break;
+    }
+    close(fds[0]);
+    if (got == 0)
+        return;
+    fName = ":" + std::to_string(std::atoi(number));
+    setenv("DISPLAY", fName.c_str(), 1);
+    fDisplay = XOpenDisplay(fName.c_str());
+}
+
+XvfbServer::~XvfbServer()
+{
+    if (fDisplay != nullptr)
+        XCloseDisplay(fDisplay);
+    if (fServer > 0) {
+        kill(fServer, SIGTERM);
+        waitpid(fServer, nullptr, 0);
+    }
+}
+
+} // namespace hollowave_test

@@ -1,0 +1,32 @@
+// A private Xvfb server for tests that need a real X display: Xvfb picks a free display number
+// itself and reports it through a pipe, so parallel test programs never collide. The server
+// lives as long as the object; DISPLAY points at it meanwhile.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace hollowave_test {
+
+class XvfbServer {
+public:
+    // Starts Xvfb with one 24-bit screen of the given size; display() is null when that fails.
+    explicit XvfbServer(const char* geometry = "1280x1024x24");
+    ~XvfbServer();
+
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // The test's own connection to the server.
+    Display* display() const noexcept { return fDisplay; }
+    const std::string& name() const noexcept { return fName; }
+
+private:
+    pid_t fServer = 0;
+    Display* fDisplay = nullptr;
+    std::string fName;
+};
+
+} // namespace hollowave_test
