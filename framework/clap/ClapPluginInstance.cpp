@@ -30,6 +30,7 @@ ClapPluginInstance::ClapPluginInstance(const clap_host_t* host, const clap_plugi
       fPorts(ClapPortLayout::gather(fPlugin.description().audioInputs, fPlugin.description().audioOutputs)),
       fCache(fPlugin.parameterCount())
 {
+    fEditor = createClapEditor({fHost, fPlugin, fCache, fEditorQueue, fCurrentProgram});
     fillPluginCallbacks(fClapPlugin);
     fClapPlugin.desc = descriptor;
     fClapPlugin.plugin_data = this;
@@ -56,6 +57,8 @@ bool ClapPluginInstance::init()
         return false;
     if (fHost->get_extension != nullptr)
         fHostParams = static_cast<const clap_host_params_t*>(fHost->get_extension(fHost, clapabi::kExtParams));
+    if (fEditor != nullptr)
+        fEditor->fetchHostExtensions();
     return true;
 }
 
@@ -229,9 +232,12 @@ int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
     return clapabi::kProcessContinue;
 }
 
-// The host's parameter exchange without audio: the same event steps as a block, at time 0.
+// The host's parameter exchange without audio: the same event steps as a block, at time 0. The
+// editor's edits travel here too, so they reach a host that is not processing.
 void ClapPluginInstance::flush(const clap_input_events_t* in, const clap_output_events_t* out) noexcept
 {
+    if (out != nullptr)
+        sendEditorEvents(*out);
     if (in != nullptr)
         applyHostEvents(*in);
     sendChangedMeters(out, 0);

@@ -68,3 +68,6 @@ private:
 
 // Evaluates to the truth of `cond`; a false one is written to the log with its text and place.
 #define HOLLOWAVE_CHECK(cond) ::DISTRHO::DiagnosticsLog::check(static_cast<bool>(cond), #cond, __FILE__, __LINE__)
+// The same, naming the condition as the diagnostics line has always named it (hosts' users and
+// their bug reports know these names).
+#define HOLLOWAVE_CHECK_NAMED(cond, name) ::DISTRHO::DiagnosticsLog::check(static_cast<bool>(cond), name, __FILE__, __LINE__)

@@ -81,19 +81,6 @@ float clampf(float v, float lo, float hi) noexcept
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-// The raster works in the bounding box of the points a shape is made of.
-void beginShapeAround(CoverageRaster& raster, const std::vector<PathPoint>& points) noexcept
-{
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const PathPoint& q : points) {
-        minX = std::min(minX, q.x);
-        minY = std::min(minY, q.y);
-        maxX = std::max(maxX, q.x);
-        maxY = std::max(maxY, q.y);
-    }
-    raster.beginShape(minX, minY, maxX, maxY);
-}
-
 NanoVG::Paint gradientPaint(const Color& icol, const Color& ocol) noexcept
 {
     NanoVG::Paint p;
@@ -176,10 +163,19 @@ CanvasEngine::CanvasEngine(bool antiAlias) : fAntiAlias(antiAlias)
 
 CanvasEngine::~CanvasEngine() = default;
 
-void CanvasEngine::beginFrame(RasterImage& target)
+void CanvasEngine::beginFrame(RasterImage& target, const PixelRect* parts, int count)
 {
     fTarget = &target;
     fRaster.prepare(target.getWidth(), target.getHeight());
+    fClipCount = 0;
+    fClipBounds = PixelRect{};
+    for (int i = 0; i < count && fClipCount < kMaxClips; ++i) {
+        const PixelRect part = parts[i].clippedTo(target.getWidth(), target.getHeight());
+        if (part.empty())
+            continue;
+        fClips[fClipCount++] = part;
+        fClipBounds = fClipBounds.unitedWith(part);
+    }
     fStateCount = 1;
     reset();
     beginPath();
@@ -424,10 +420,25 @@ void CanvasEngine::ellipticalArc(float cx, float cy, float rx, float ry, float a
                                  bool join)
 {
     const int n = arcSegments(std::max(std::fabs(rx), std::fabs(ry)) * deviceScale(), da);
+    // The points in between by turning the previous one through each step (in double precision,
+    // so the drift over thousands of steps stays far below the flattening tolerance); the two
+    // ends from the angles themselves, so closed shapes close exactly.
+    const double step = double(da) / double(n);
+    const double turnCos = std::cos(step), turnSin = std::sin(step);
+    double c = std::cos(a0), sn = std::sin(a0);
     for (int i = 0; i <= n; ++i) {
-        const float a = a0 + da * float(i) / float(n);
-        const float x = cx + std::cos(a) * rx;
-        const float y = cy + std::sin(a) * ry;
+        float x, y;
+        if (i == 0 || i == n) {
+            const float a = a0 + da * float(i) / float(n);
+            x = cx + std::cos(a) * rx;
+            y = cy + std::sin(a) * ry;
+        } else {
+            x = cx + float(c) * rx;
+            y = cy + float(sn) * ry;
+        }
+        const double nextCos = c * turnCos - sn * turnSin;
+        sn = sn * turnCos + c * turnSin;
+        c = nextCos;
         if (i == 0 && !join)
             startSubPath(x, y);
         else if (i == 0 && !hasCurrentPoint())
@@ -544,27 +555,66 @@ PixelPaint CanvasEngine::pixelPaint(const NanoVG::Paint& paint, float alphaScale
     return out;
 }
 
+CanvasEngine::Box CanvasEngine::boundsOf(const std::vector<PathPoint>& points) noexcept
+{
+    Box b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (const PathPoint& q : points) {
+        b.minX = std::min(b.minX, q.x);
+        b.minY = std::min(b.minY, q.y);
+        b.maxX = std::max(b.maxX, q.x);
+        b.maxY = std::max(b.maxY, q.y);
+    }
+    return b;
+}
+
+// Whether anything within margin (device pixels) of the box can reach the part. Anti-aliasing
+// reaches the pixels an edge passes through, so a pixel of slack on each side.
+bool CanvasEngine::reaches(const Box& b, float margin, const PixelRect& part) noexcept
+{
+    return b.minX - margin < float(part.x1) + 1.0f && b.maxX + margin > float(part.x0) - 1.0f &&
+           b.minY - margin < float(part.y1) + 1.0f && b.maxY + margin > float(part.y0) - 1.0f;
+}
+
+bool CanvasEngine::reachesAnyPart(const Box& b, float margin) const noexcept
+{
+    if (!reaches(b, margin, fClipBounds))
+        return false;
+    for (int c = 0; c < fClipCount; ++c)
+        if (reaches(b, margin, fClips[c]))
+            return true;
+    return false;
+}
+
 void CanvasEngine::fill()
 {
     if (fTarget == nullptr)
         return;
+    const Box box = boundsOf(fPoints);
+    if (!reachesAnyPart(box, 0.0f))
+        return;
     const CanvasState& s = state();
-    beginShapeAround(fRaster, fPoints);
-    for (const SubPath& sub : fSubPaths) {
-        if (sub.count < 3)
+    const PixelPaint paint = pixelPaint(s.fill, s.alpha);
+    for (int c = 0; c < fClipCount; ++c) {
+        if (!reaches(box, 0.0f, fClips[c]))
             continue;
-        const PathPoint* p = fPoints.data() + sub.first;
-        // Each sub-path is turned to its own winding before the non-zero rule applies: solid
-        // ones one way, holes the other, whatever direction they were drawn in.
-        double area = 0.0;
-        for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
-            area += double(p[j].x) * p[i].y - double(p[i].x) * p[j].y;
-        const bool solid = sub.winding != NanoVG::CW;
-        const float direction = (area > 0.0) == solid ? 1.0f : -1.0f;
-        for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
-            fRaster.addLine(p[j].x, p[j].y, p[i].x, p[i].y, direction);
+        fRaster.setClip(fClips[c]);
+        fRaster.beginShape(box.minX, box.minY, box.maxX, box.maxY);
+        for (const SubPath& sub : fSubPaths) {
+            if (sub.count < 3)
+                continue;
+            const PathPoint* p = fPoints.data() + sub.first;
+            // Each sub-path is turned to its own winding before the non-zero rule applies:
+            // solid ones one way, holes the other, whatever direction they were drawn in.
+            double area = 0.0;
+            for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
+                area += double(p[j].x) * p[i].y - double(p[i].x) * p[j].y;
+            const bool solid = sub.winding != NanoVG::CW;
+            const float direction = (area > 0.0) == solid ? 1.0f : -1.0f;
+            for (uint32_t i = 0, j = sub.count - 1; i < sub.count; j = i++)
+                fRaster.addLine(p[j].x, p[j].y, p[i].x, p[i].y, direction);
+        }
+        fRaster.composite(*fTarget, paint, fAntiAlias);
     }
-    fRaster.composite(*fTarget, pixelPaint(s.fill, s.alpha), fAntiAlias);
 }
 
 void CanvasEngine::stroke()
@@ -575,19 +625,30 @@ void CanvasEngine::stroke()
     const float width = clampf(s.strokeWidth * averageScale(s.xform), 0.0f, 200.0f);
     if (!(width > 0.0f))
         return;
+    // A miter reaches at most the miter limit times the half width from its corner, a square
+    // cap the half width times the square root of two.
+    if (!reachesAnyPart(boundsOf(fPoints), width * 0.5f * std::max(s.miterLimit, 1.5f)))
+        return;
     // Outlines first, so the raster can work in their bounding box.
     fOutline.clear();
     fOutlineEnds.clear();
     for (const SubPath& sub : fSubPaths)
         strokeSubPath(sub, width * 0.5f, s);
-    beginShapeAround(fRaster, fOutline);
-    uint32_t begin = 0;
-    for (uint32_t end : fOutlineEnds) {
-        for (uint32_t i = begin, j = end - 1; i < end; j = i++)
-            fRaster.addLine(fOutline[j].x, fOutline[j].y, fOutline[i].x, fOutline[i].y, 1.0f);
-        begin = end;
+    const Box box = boundsOf(fOutline);
+    const PixelPaint paint = pixelPaint(s.stroke, s.alpha);
+    for (int c = 0; c < fClipCount; ++c) {
+        if (!reaches(box, 0.0f, fClips[c]))
+            continue;
+        fRaster.setClip(fClips[c]);
+        fRaster.beginShape(box.minX, box.minY, box.maxX, box.maxY);
+        uint32_t begin = 0;
+        for (uint32_t end : fOutlineEnds) {
+            for (uint32_t i = begin, j = end - 1; i < end; j = i++)
+                fRaster.addLine(fOutline[j].x, fOutline[j].y, fOutline[i].x, fOutline[i].y, 1.0f);
+            begin = end;
+        }
+        fRaster.composite(*fTarget, paint, fAntiAlias);
     }
-    fRaster.composite(*fTarget, pixelPaint(s.stroke, s.alpha), fAntiAlias);
 }
 
 namespace {
@@ -749,6 +810,15 @@ void CanvasEngine::strokeSubPath(const SubPath& sub, float h, const CanvasState&
     emitPolygon(fOutline, fOutlineEnds, fSideA);
 }
 
+// Glyphs stay within the line box, give or take what a glyph's side bearings and the pixel
+// snapping of the baseline add: a quarter of the size and two pixels is ample.
+CanvasEngine::Box CanvasEngine::textBox(const TextEngine::Layout& layout, float advance) noexcept
+{
+    const float margin = (layout.ascent + layout.descent) * 0.25f + 2.0f;
+    return Box{layout.originX - margin, layout.baselineY - layout.ascent - margin,
+               layout.originX + advance + margin, layout.baselineY + layout.descent + margin};
+}
+
 // Text: the anchor goes through the transform; the glyphs are drawn upright at the font size
 // scaled by the transform's scale across and down, so stretched drawing stretches text too.
 float CanvasEngine::drawText(float x, float y, const char* string, const char* end)
@@ -767,8 +837,13 @@ float CanvasEngine::drawText(float x, float y, const char* string, const char* e
         !fText.layout(s.fontId, ax, ay, s.fontSize * sx, s.fontSize * sy, s.textAlign, string,
                       end, layout, advance))
         return x;
-    if (fTarget != nullptr)
-        fText.draw(*fTarget, s.fontId, layout, string, end, pixelPaint(s.fill, s.alpha));
+    const Box box = textBox(layout, advance);
+    if (fTarget != nullptr && reachesAnyPart(box, 0.0f)) {
+        const PixelPaint paint = pixelPaint(s.fill, s.alpha);
+        for (int c = 0; c < fClipCount; ++c)
+            if (reaches(box, 0.0f, fClips[c]))
+                fText.draw(*fTarget, fClips[c], s.fontId, layout, string, end, paint);
+    }
     // Where the next text goes, in user space: the aligned start plus the advance.
     const float userAdvance = advance / sx;
     float start = x;

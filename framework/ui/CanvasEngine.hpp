@@ -51,7 +51,8 @@ public:
     explicit CanvasEngine(bool antiAlias);
     ~CanvasEngine();
 
-    void beginFrame(RasterImage& target);
+    // Draws only inside the parts, which must not overlap (at most kMaxClips are kept).
+    void beginFrame(RasterImage& target, const PixelRect* parts, int count);
     void endFrame();
 
     CanvasState& state() noexcept { return fStates[fStateCount - 1]; }
@@ -87,6 +88,7 @@ public:
 
 private:
     static constexpr int kMaxStates = 32;
+    static constexpr int kMaxClips = 16;
 
     void addDevicePoint(float x, float y);
     void startSubPath(float x, float y);
@@ -96,6 +98,13 @@ private:
     bool hasCurrentPoint() const noexcept;
     void strokeSubPath(const SubPath& sub, float halfWidth, const CanvasState& s);
     PixelPaint pixelPaint(const NanoVG::Paint& paint, float alphaScale) const;
+    struct Box {
+        float minX, minY, maxX, maxY;
+    };
+    static Box boundsOf(const std::vector<PathPoint>& points) noexcept;
+    static bool reaches(const Box& box, float margin, const PixelRect& part) noexcept;
+    static Box textBox(const TextEngine::Layout& layout, float advance) noexcept;
+    bool reachesAnyPart(const Box& box, float margin) const noexcept;
 
     bool fAntiAlias;
     RasterImage* fTarget = nullptr;
@@ -112,6 +121,9 @@ private:
     std::vector<uint32_t> fOutlineEnds;
     CoverageRaster fRaster;
     TextEngine fText;
+    PixelRect fClips[kMaxClips];
+    int fClipCount = 0;
+    PixelRect fClipBounds; // around all parts
 };
 
 } // namespace DGL

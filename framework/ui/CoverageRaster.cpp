@@ -19,6 +19,12 @@ void CoverageRaster::prepare(unsigned width, unsigned height)
     if (fBlockBits.size() < words)
         fBlockBits.assign(words, 0);
     setRegion(0, 0, int(width), int(height));
+    fClip = PixelRect{0, 0, int(width), int(height)};
+}
+
+void CoverageRaster::setClip(const PixelRect& clip) noexcept
+{
+    fClip = clip.clippedTo(fImageWidth, fImageHeight);
 }
 
 void CoverageRaster::beginShape(float minX, float minY, float maxX, float maxY)
@@ -124,8 +130,12 @@ void CoverageRaster::addClippedLine(float x0, float y0, float x1, float y1, floa
     if (y1 <= 0.0f || y0 >= height)
         return;
     const float dxdy = (x1 - x0) / (y1 - y0);
-    const int rowStart = y0 <= 0.0f ? 0 : int(std::floor(y0));
-    const int rowEnd = y1 >= height ? int(fHeight) : int(std::ceil(y1));
+    // Each row's cells come only from the part of the edge inside that row, so rows outside the
+    // clip can be left out without changing the ones inside.
+    const int rowStart = std::max(y0 <= 0.0f ? 0 : int(std::floor(y0)), fClip.y0 - fOriginY);
+    const int rowEnd = std::min(y1 >= height ? int(fHeight) : int(std::ceil(y1)), fClip.y1 - fOriginY);
+    if (rowStart >= rowEnd)
+        return;
     touchRows(rowStart, rowEnd - 1, int(std::floor(std::min(x0, x1))),
               int(std::ceil(std::max(x0, x1))));
     for (int row = rowStart; row < rowEnd; ++row) {
@@ -207,8 +217,11 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
         return;
     }
     const int x0 = std::max(0, fMinX);
-    const int xEnd = std::min(int(fWidth), fMaxX + 1); // pixels drawn: x0 .. xEnd - 1
+    const int xEnd = std::min(int(fWidth), fMaxX + 1); // pixels summed: x0 .. xEnd - 1
     const int xClear = std::min(int(fWidth) + 1, fMaxX + 1);
+    // Pixels blended: the summed ones inside the clip.
+    const int drawFrom = std::max(x0, fClip.x0 - fOriginX);
+    const int drawTo = std::min(xEnd, fClip.x1 - fOriginX);
     const int blockSize = 1 << kBlockShift;
     const int firstBlock = x0 >> kBlockShift;
     const int lastBlock = xClear >> kBlockShift;
@@ -227,7 +240,7 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
                 for (int x = start; x < end; ++x) {
                     acc += cells[x];
                     cells[x] = 0.0f;
-                    if (x < xEnd) {
+                    if (x >= drawFrom && x < drawTo) {
                         const unsigned a8 = coverageOf(acc, antiAlias);
                         if (a8 != 0)
                             blender.blend(pixels, fOriginX + x, imageY, 1, a8);
@@ -240,11 +253,12 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
             int next = block + 1;
             while (next <= lastBlock && !blockTouched(bits, next))
                 ++next;
-            const int end = std::min(next * blockSize, xEnd);
-            if (end > start) {
+            const int spanFrom = std::max(start, drawFrom);
+            const int spanTo = std::min(next * blockSize, drawTo);
+            if (spanTo > spanFrom) {
                 const unsigned a8 = coverageOf(acc, antiAlias);
                 if (a8 != 0)
-                    blender.blend(pixels, fOriginX + start, imageY, end - start, a8);
+                    blender.blend(pixels, fOriginX + spanFrom, imageY, spanTo - spanFrom, a8);
             }
             block = next;
         }
@@ -254,25 +268,31 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
     setRegion(0, 0, int(fImageWidth), int(fImageHeight));
 }
 
-void CoverageRaster::compositeMask(RasterImage& image, int x, int y, const uint8_t* mask,
-                                   int maskWidth, int maskHeight, int maskStride,
-                                   const PixelPaint& paint)
+void CoverageRaster::compositeGlyph(RasterImage& image, const PixelRect& clip, int x, int y,
+                                    const uint8_t* mask, int maskWidth, int maskHeight,
+                                    int maskStride, const PixelPaint& paint)
 {
-    const int width = int(image.getWidth());
-    const int height = int(image.getHeight());
-    const int cx0 = std::max(0, -x);
-    const int cx1 = std::min(maskWidth, width - x);
-    const int cy0 = std::max(0, -y);
-    const int cy1 = std::min(maskHeight, height - y);
+    const PixelRect area = clip.clippedTo(image.getWidth(), image.getHeight());
+    const int cx0 = std::max(0, area.x0 - x);
+    const int cx1 = std::min(maskWidth, area.x1 - x);
+    const int cy0 = std::max(0, area.y0 - y);
+    const int cy1 = std::min(maskHeight, area.y1 - y);
     if (cx0 >= cx1 || cy0 >= cy1)
         return;
     SpanBlender blender(paint);
+    const GlyphBlender glyphBlender(paint);
     for (int my = cy0; my < cy1; ++my) {
         uint32_t* const pixels = image.row(unsigned(y + my));
         const uint8_t* const m = mask + size_t(my) * maskStride;
-        for (int mx = cx0; mx < cx1; ++mx)
-            if (m[mx] != 0)
+        for (int mx = cx0; mx < cx1; ++mx) {
+            if (m[mx] == 0)
+                continue;
+            uint32_t& pixel = pixels[x + mx];
+            if (glyphBlender.usable() && (pixel >> 24) == 255u)
+                pixel = glyphBlender.blend(pixel, m[mx]);
+            else
                 blender.blend(pixels, x + mx, y + my, 1, m[mx]);
+        }
     }
 }
 

@@ -35,8 +35,15 @@ struct PixelPaint {
 
 class CoverageRaster {
 public:
-    // Sizes the cell rows for an image; allocates only when the size grows.
+    // Sizes the cell rows for an image; allocates only when the size grows. The clip becomes
+    // the whole image.
     void prepare(unsigned width, unsigned height);
+
+    // Draws only inside this part of the image (within it). Pixels inside come out exactly as
+    // without a clip: rows outside are never swept, and along a row the coverage is still summed
+    // from the shape's own left edge, only the blending stops at the clip.
+    void setClip(const PixelRect& clip) noexcept;
+    const PixelRect& clip() const noexcept { return fClip; }
 
     // Limits the next shape to a box (device pixels) that holds all its edges; without it a
     // shape may cover the whole image.
@@ -53,9 +60,12 @@ public:
     // Drops the edges added so far without drawing them.
     void discard();
 
-    // Blends a coverage mask of 8-bit values (a glyph) at x, y.
-    static void compositeMask(RasterImage& image, int x, int y, const uint8_t* mask, int maskWidth,
-                              int maskHeight, int maskStride, const PixelPaint& paint);
+    // Blends a glyph's coverage mask of 8-bit values at x, y, inside clip only. A solid paint
+    // over opaque pixels is mixed in linear light (GlyphBlender), so the thin stems of small
+    // letters keep their weight; other paints blend as shapes do.
+    static void compositeGlyph(RasterImage& image, const PixelRect& clip, int x, int y,
+                               const uint8_t* mask, int maskWidth, int maskHeight,
+                               int maskStride, const PixelPaint& paint);
 
 private:
     void addClippedLine(float x0, float y0, float x1, float y1, float direction);
@@ -79,6 +89,7 @@ private:
     unsigned fHeight = 0;
     unsigned fStride = 0;
     int fMinX = 0, fMaxX = -1, fMinY = 0, fMaxY = -1;
+    PixelRect fClip;
 };
 
 } // namespace DGL

@@ -1,5 +1,7 @@
 #include "EditorSession.hpp"
 
+#include "PlatformScale.hpp"
+
 #include <cfloat>
 #include <cmath>
 
@@ -55,7 +57,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const EditorSessionSetup& set
     std::unique_ptr<EditorSession> session(new EditorSession());
     UISetup uiSetup;
     uiSetup.host = setup.host;
-    uiSetup.scaleFactor = setup.scaleFactor;
+    uiSetup.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : defaultScaleFactor(setup.parent);
     uiSetup.sampleRate = setup.sampleRate;
     session->fEditor = std::make_unique<UIInstance>(uiSetup, factory);
     session->fWindow = UIWindow::create(*session->fEditor, setup.parent, setup.windowName);
@@ -141,6 +143,17 @@ void EditorSession::tick()
     fEditor->idle();
     if (fFeed != nullptr)
         fFeed->feedChangedValues(*fEditor);
+    fWindow->idle();
+    if (fWindow->isClosed()) {
+        fWindowGone = true;
+        stopOwnTimer();
+    }
+}
+
+void EditorSession::handleEvents()
+{
+    if (fWindowGone)
+        return;
     fWindow->idle();
     if (fWindow->isClosed()) {
         fWindowGone = true;

@@ -81,6 +81,9 @@ public:
     // One idle tick: the editor's idle work, the feed, the window's events and drawing. Does
     // nothing once the window is gone.
     void tick();
+    // Only the window's pending input (and the drawing it asks for), between ticks: for hosts
+    // that watch the window system's connection.
+    void handleEvents();
     // The window went away under the editor (its parent was destroyed): the session only waits
     // to be closed.
     bool isWindowGone() const noexcept { return fWindowGone; }

@@ -1,5 +1,4 @@
-// The editor session's product editor, beside the session in the window library: the offscreen
-// library below it must not reach up into windows.
+// The window library's half of UIInstanceProduct.cpp: a session with the product's editor.
 #include "EditorSession.hpp"
 
 namespace DISTRHO {

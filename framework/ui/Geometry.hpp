@@ -1,5 +1,5 @@
-// The small geometry records the widget layer passes around: a point and a size. Plain values,
-// no behaviour beyond access.
+// The small geometry records the widget layer passes around: a point, a size and a rectangle.
+// Plain values, no behaviour beyond access.
 #pragma once
 
 namespace DGL {
@@ -45,6 +45,25 @@ public:
 
 private:
     T fWidth, fHeight;
+};
+
+// Left, top, width and height.
+template <typename T>
+class Rectangle {
+public:
+    constexpr Rectangle() noexcept : fX(0), fY(0), fWidth(0), fHeight(0) {}
+    constexpr Rectangle(T x, T y, T width, T height) noexcept
+        : fX(x), fY(y), fWidth(width), fHeight(height)
+    {
+    }
+
+    constexpr T getX() const noexcept { return fX; }
+    constexpr T getY() const noexcept { return fY; }
+    constexpr T getWidth() const noexcept { return fWidth; }
+    constexpr T getHeight() const noexcept { return fHeight; }
+
+private:
+    T fX, fY, fWidth, fHeight;
 };
 
 } // namespace DGL

@@ -2,6 +2,7 @@
 #include "NanoVG.hpp"
 
 #include "CanvasEngine.hpp"
+#include "RasterImage.hpp"
 
 namespace DGL {
 
@@ -15,7 +16,19 @@ NanoVG::NanoVG(int flags) : fEngine(new CanvasEngine((flags & CREATE_ANTIALIAS) 
 
 NanoVG::~NanoVG() = default;
 
-void NanoVG::beginFrame(RasterImage& target) { fEngine->beginFrame(target); }
+void NanoVG::beginFrame(RasterImage& target)
+{
+    const PixelRect whole = target.bounds();
+    fEngine->beginFrame(target, &whole, 1);
+}
+void NanoVG::beginFrame(RasterImage& target, const PixelRect& clip)
+{
+    fEngine->beginFrame(target, &clip, 1);
+}
+void NanoVG::beginFrame(RasterImage& target, const PixelRect* parts, int count)
+{
+    fEngine->beginFrame(target, parts, count);
+}
 void NanoVG::cancelFrame() { fEngine->endFrame(); }
 void NanoVG::endFrame() { fEngine->endFrame(); }
 

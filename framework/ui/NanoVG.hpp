@@ -23,6 +23,7 @@ namespace DGL {
 
 class RasterImage;
 class CanvasEngine;
+struct PixelRect;
 
 class NanoVG {
 public:
@@ -85,8 +86,13 @@ public:
     NanoVG& operator=(const NanoVG&) = delete;
 
     // Frame. beginFrame resets the state stack and draws into target until endFrame; the
-    // image keeps whatever it held, so a frame paints over the previous one.
+    // image keeps whatever it held, so a frame paints over the previous one. With a clip only
+    // the pixels inside it are drawn, exactly as a frame without one would draw them, and
+    // shapes and texts entirely outside it cost little more than building their paths.
     void beginFrame(RasterImage& target);
+    void beginFrame(RasterImage& target, const PixelRect& clip);
+    // The same with several parts at once, which must not overlap (up to 16).
+    void beginFrame(RasterImage& target, const PixelRect* parts, int count);
     void cancelFrame();
     void endFrame();
 

@@ -107,4 +107,70 @@ private:
     bool fOpaque;
 };
 
+// Text over opaque pixels, mixed in linear light: each channel goes through a gamma of 2.2 to
+// light, is mixed by the glyph's coverage, and comes back. Mixed in the stored values instead, a
+// half-covered pixel of a light letter on a dark panel shows far darker than half the light, so
+// the thin stems of small letters fade into the background and look soft; mixed as light, they
+// keep the weight the eye expects. Full and empty coverage give the same pixels either way.
+class GlyphBlender {
+public:
+    explicit GlyphBlender(const PixelPaint& paint) noexcept
+    {
+        const float alpha = paint.color[0];
+        fUsable = paint.kind == PixelPaint::kSolid && alpha > 0.0f;
+        if (!fUsable)
+            return;
+        // Straight colour and how much of it a fully covered pixel takes.
+        fOpacity = unsigned(alpha + 0.5f);
+        for (int c = 0; c < 3; ++c) {
+            const float straight = std::fmin(255.0f, paint.color[c + 1] * 255.0f / alpha);
+            fLight[c] = tables().toLight[unsigned(straight + 0.5f)];
+        }
+    }
+
+    bool usable() const noexcept { return fUsable; }
+
+    // An opaque destination pixel with this much of the colour over it (coverage 1 to 255).
+    uint32_t blend(uint32_t dst, unsigned coverage) const noexcept
+    {
+        const Tables& t = tables();
+        // Weight of the colour, 0 to 65025.
+        const unsigned w = coverage * fOpacity;
+        uint32_t out = 0xff000000u;
+        for (int c = 0; c < 3; ++c) {
+            const int shift = 16 - 8 * c;
+            const unsigned d = t.toLight[(dst >> shift) & 0xffu];
+            const unsigned light = (d * (65025u - w) + fLight[c] * w + 32512u) / 65025u;
+            out |= uint32_t(t.fromLight[light]) << shift;
+        }
+        return out;
+    }
+
+private:
+    static constexpr unsigned kLightSteps = 4096; // 12 bits of light
+
+    struct Tables {
+        uint16_t toLight[256];
+        uint8_t fromLight[kLightSteps];
+
+        Tables() noexcept
+        {
+            for (unsigned v = 0; v < 256; ++v)
+                toLight[v] = uint16_t(std::pow(v / 255.0, 2.2) * (kLightSteps - 1) + 0.5);
+            for (unsigned l = 0; l < kLightSteps; ++l)
+                fromLight[l] = uint8_t(std::pow(l / double(kLightSteps - 1), 1.0 / 2.2) * 255.0 + 0.5);
+        }
+    };
+
+    static const Tables& tables() noexcept
+    {
+        static const Tables instance;
+        return instance;
+    }
+
+    bool fUsable = false;
+    unsigned fOpacity = 0;
+    unsigned fLight[3] = {0, 0, 0};
+};
+
 } // namespace DGL

@@ -25,6 +25,15 @@ void RasterImage::clear(uint32_t pixel) noexcept
     std::fill(fPixels.begin(), fPixels.end(), pixel);
 }
 
+void RasterImage::clear(const PixelRect& area, uint32_t pixel) noexcept
+{
+    const PixelRect r = area.clippedTo(fWidth, fHeight);
+    if (r.empty())
+        return;
+    for (int y = r.y0; y < r.y1; ++y)
+        std::fill(row(unsigned(y)) + r.x0, row(unsigned(y)) + r.x1, pixel);
+}
+
 RasterImage::Rgba RasterImage::rgba(unsigned x, unsigned y) const noexcept
 {
     const uint32_t p = pixel(x, y);

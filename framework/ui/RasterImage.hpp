@@ -10,6 +10,36 @@
 
 namespace DGL {
 
+// Whole pixels x0 <= x < x1, y0 <= y < y1 of an image; empty when either side is not positive.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+
+    bool empty() const noexcept { return x1 <= x0 || y1 <= y0; }
+    long area() const noexcept { return empty() ? 0 : long(x1 - x0) * long(y1 - y0); }
+    bool intersects(const PixelRect& o) const noexcept
+    {
+        return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+    }
+    PixelRect unitedWith(const PixelRect& o) const noexcept
+    {
+        if (empty())
+            return o;
+        if (o.empty())
+            return *this;
+        return {x0 < o.x0 ? x0 : o.x0, y0 < o.y0 ? y0 : o.y0, x1 > o.x1 ? x1 : o.x1,
+                y1 > o.y1 ? y1 : o.y1};
+    }
+    PixelRect clippedTo(unsigned width, unsigned height) const noexcept
+    {
+        const auto limit = [](int v, unsigned hi) { return v < 0 ? 0 : (v > int(hi) ? int(hi) : v); };
+        return {limit(x0, width), limit(y0, height), limit(x1, width), limit(y1, height)};
+    }
+    bool operator==(const PixelRect& o) const noexcept
+    {
+        return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1;
+    }
+};
+
 class RasterImage {
 public:
     RasterImage() noexcept = default;
@@ -19,6 +49,9 @@ public:
     // Keeps its storage when shrinking, so going back and forth between sizes settles.
     void resize(unsigned width, unsigned height);
     void clear(uint32_t pixel = 0) noexcept;
+    // Clears only the pixels of area that lie inside the image.
+    void clear(const PixelRect& area, uint32_t pixel) noexcept;
+    PixelRect bounds() const noexcept { return {0, 0, int(fWidth), int(fHeight)}; }
 
     unsigned getWidth() const noexcept { return fWidth; }
     unsigned getHeight() const noexcept { return fHeight; }

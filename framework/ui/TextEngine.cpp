@@ -12,6 +12,7 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -51,6 +52,16 @@ uint32_t nextCodepoint(const char*& s, const char* end) noexcept
     return cp;
 }
 
+// The vertical scale that puts a height (font units) on whole pixels, at least one; the scale as
+// it is for a font without that height.
+float snappedScale(int heightUnits, float scale) noexcept
+{
+    if (heightUnits <= 0)
+        return scale;
+    const float pixels = std::max(1.0f, std::floor(float(heightUnits) * scale + 0.5f));
+    return pixels / float(heightUnits);
+}
+
 } // namespace
 
 struct TextEngine::Impl {
@@ -65,6 +76,7 @@ struct TextEngine::Impl {
         bool owned;
         stbtt_fontinfo info;
         int ascent, descent, lineGap;
+        int capHeight, xHeight; // font units above the baseline, 0 when the font has no H or x
         int glyphs[kAscii];
         int advances[kAscii];
         std::vector<int16_t> kerning; // kAscii * kAscii pairs
@@ -92,8 +104,8 @@ struct TextEngine::Impl {
         return out;
     }
 
-    // Calls visit(glyph, pen) for each glyph of the text, pen being its origin in font units
-    // from the start (kerning included); gives the whole advance in font units.
+    // Calls visit(glyph, pen, code point) for each glyph of the text, pen being its origin in
+    // font units from the start (kerning included); gives the whole advance in font units.
     template <typename Visit>
     static int walk(Font& f, const char* string, const char* end, Visit visit)
     {
@@ -105,7 +117,7 @@ struct TextEngine::Impl {
             const Shaped shaped = shape(f, cp);
             if (previousGlyph != 0)
                 units += kern(f, previous, previousGlyph, cp, shaped.glyph);
-            visit(shaped.glyph, units);
+            visit(shaped.glyph, units, cp);
             units += shaped.advance;
             previous = cp;
             previousGlyph = shaped.glyph;
@@ -237,6 +249,10 @@ int TextEngine::addFont(const char* name, const unsigned char* data, unsigned si
     stbtt_GetFontVMetrics(&f.info, &f.ascent, &f.descent, &f.lineGap);
     if (f.ascent - f.descent <= 0)
         return -1;
+    // The heights that hinting puts on whole pixels: the tops of H and of x.
+    int x0, y0, x1, top;
+    f.capHeight = stbtt_GetCodepointBox(&f.info, 'H', &x0, &y0, &x1, &top) ? top : 0;
+    f.xHeight = stbtt_GetCodepointBox(&f.info, 'x', &x0, &y0, &x1, &top) ? top : 0;
     return fImpl->count++;
 }
 
@@ -271,7 +287,7 @@ bool TextEngine::layout(int font, float anchorX, float anchorY, float sizeX, flo
     const float unitsHigh = float(f.ascent - f.descent);
     out.scaleX = sizeX / unitsHigh;
     out.scaleY = sizeY / unitsHigh;
-    const int units = Impl::walk(f, string, end, [](int, int) {});
+    const int units = Impl::walk(f, string, end, [](int, int, uint32_t) {});
     const float pen = float(units) * out.scaleX;
     advance = pen;
     float x = anchorX;
@@ -293,8 +309,8 @@ bool TextEngine::layout(int font, float anchorX, float anchorY, float sizeX, flo
     return true;
 }
 
-void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const char* string,
-                      const char* end, const PixelPaint& paint)
+void TextEngine::draw(RasterImage& image, const PixelRect& clip, int font, const Layout& layout,
+                      const char* string, const char* end, const PixelPaint& paint)
 {
     if (font < 0 || font >= fImpl->count || string == nullptr)
         return;
@@ -302,8 +318,14 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
         end = string + std::strlen(string);
     Impl::Font& f = fImpl->fonts[font];
     const int baseline = int(std::floor(layout.baselineY + 0.5f));
+    // Light vertical hinting: each glyph is scaled down its height so that the capital height
+    // (the x-height for lower-case letters) spans whole pixels. With the baseline on a pixel
+    // edge, the flat tops and bottoms of small letters then fill whole rows instead of smearing
+    // over two; widths and advances stay as laid out.
+    const float capScale = snappedScale(f.capHeight, layout.scaleY);
+    const float xScale = snappedScale(f.xHeight, layout.scaleY);
     Impl& impl = *fImpl;
-    Impl::walk(f, string, end, [&](int g, int units) {
+    Impl::walk(f, string, end, [&](int g, int units, uint32_t cp) {
         const float pen = layout.originX + float(units) * layout.scaleX;
         const float whole = std::floor(pen);
         int phase = int((pen - whole) * float(kSubpixelSteps) + 0.5f);
@@ -312,9 +334,10 @@ void TextEngine::draw(RasterImage& image, int font, const Layout& layout, const 
             phase = 0;
             ++px;
         }
-        const Impl::Glyph* glyph = impl.glyph(font, g, layout.scaleX, layout.scaleY, phase);
+        const float scaleY = cp >= 'a' && cp <= 'z' ? xScale : capScale;
+        const Impl::Glyph* glyph = impl.glyph(font, g, layout.scaleX, scaleY, phase);
         if (glyph != nullptr && glyph->width > 0 && glyph->height > 0)
-            CoverageRaster::compositeMask(image, px + glyph->x0, baseline + glyph->y0,
+            CoverageRaster::compositeGlyph(image, clip, px + glyph->x0, baseline + glyph->y0,
                                           impl.pool.data() + glyph->offset, glyph->width,
                                           glyph->height, glyph->width, paint);
     });

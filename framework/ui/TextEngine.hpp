@@ -40,9 +40,9 @@ public:
     bool layout(int font, float anchorX, float anchorY, float sizeX, float sizeY, int align,
                 const char* string, const char* end, Layout& out, float& advance);
 
-    // Draws a laid-out text into the image with the paint.
-    void draw(RasterImage& image, int font, const Layout& layout, const char* string,
-              const char* end, const PixelPaint& paint);
+    // Draws a laid-out text into the image with the paint, inside clip only.
+    void draw(RasterImage& image, const PixelRect& clip, int font, const Layout& layout,
+              const char* string, const char* end, const PixelPaint& paint);
 
 private:
     struct Impl;

@@ -1,8 +1,11 @@
 #include "UIInstance.hpp"
 
+#include "PlatformScale.hpp"
 #include "UISetupContext.hpp"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace DISTRHO {
@@ -27,6 +30,8 @@ private:
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
 
+typedef DGL::PixelRect PixelRectList[DGL::DamageRegion::kMaxRects];
+
 } // namespace
 
 const UISetupContext& currentUISetup() noexcept
@@ -38,18 +43,6 @@ UIHost::~UIHost() = default;
 void UIHost::repaintRequested() {}
 void UIHost::sizeRequested(uint, uint) {}
 
-double defaultScaleFactor() noexcept
-{
-    const char* const text = std::getenv("DPF_SCALE_FACTOR");
-    if (text == nullptr || *text == '\0')
-        return 1.0;
-    char* end = nullptr;
-    const double value = std::strtod(text, &end);
-    if (end == text || !std::isfinite(value))
-        return 1.0;
-    return value < 1.0 ? 1.0 : value;
-}
-
 UIInstance::UIInstance(const UISetup& setup, Factory factory)
 {
     create(setup, factory);
@@ -59,10 +52,12 @@ UIInstance::~UIInstance() = default;
 
 void UIInstance::create(const UISetup& setup, Factory factory)
 {
+    fDamage.addAll();
     fHost = setup.host;
     UISetupContext context;
     context.instance = this;
-    context.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : defaultScaleFactor();
+    const double fromEnvironment = environmentScaleFactor();
+    context.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : fromEnvironment > 0.0 ? fromEnvironment : 1.0;
     context.sampleRate = setup.sampleRate;
     ScopedSetup scoped(context);
     fUI.reset(factory());
@@ -216,7 +211,16 @@ bool UIInstance::scroll(double x, double y, double dx, double dy, uint mod)
 
 void UIInstance::repaintRequested() noexcept
 {
-    fNeedsRepaint = true;
+    fDamage.addAll();
+    if (fHost != nullptr)
+        fHost->repaintRequested();
+}
+
+void UIInstance::repaintRequested(const DGL::Rectangle<uint>& rect) noexcept
+{
+    const auto edge = [](uint v) { return v > uint(INT32_MAX) ? INT32_MAX : int(v); };
+    const int x0 = edge(rect.getX()), y0 = edge(rect.getY());
+    fDamage.add(DGL::PixelRect{x0, y0, edge(uint(x0) + rect.getWidth()), edge(uint(y0) + rect.getHeight())});
     if (fHost != nullptr)
         fHost->repaintRequested();
 }
@@ -225,11 +229,37 @@ const DGL::RasterImage& UIInstance::render()
 {
     fImage.resize(getWidth(), getHeight());
     fImage.clear(kOpaqueBlack);
-    fNeedsRepaint = false;
+    fDamage.clear();
     fUI->beginFrame(fImage);
     widget().onDisplay();
     fUI->endFrame();
     return fImage;
+}
+
+const DGL::DamageRegion& UIInstance::renderChanges()
+{
+    fChanged = fDamage;
+    if (fDamage.all() || fImage.getWidth() != getWidth() || fImage.getHeight() != getHeight()) {
+        render();
+        fChanged.addAll();
+        fChanged.limitTo(getWidth(), getHeight());
+        return fChanged;
+    }
+    fDamage.clear();
+    fChanged.limitTo(getWidth(), getHeight());
+    if (fChanged.count() == 0)
+        return fChanged;
+    // One frame clipped to the parts, from the same black a whole frame starts from, so their
+    // pixels are the ones a whole frame would give.
+    PixelRectList parts;
+    for (int i = 0; i < fChanged.count(); ++i) {
+        fImage.clear(fChanged[i], kOpaqueBlack);
+        parts[i] = fChanged[i];
+    }
+    fUI->beginFrame(fImage, parts, fChanged.count());
+    widget().onDisplay();
+    fUI->endFrame();
+    return fChanged;
 }
 
 bool UIInstance::renderToPng(const char* path)

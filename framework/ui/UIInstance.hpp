@@ -8,6 +8,7 @@
 #pragma once
 
 #include "EditorSize.hpp"
+#include "DamageRegion.hpp"
 #include "RasterImage.hpp"
 #include "UI.hpp"
 
@@ -31,13 +32,9 @@ public:
 
 struct UISetup {
     UIHost* host = nullptr;   // may be null: edits then go nowhere
-    double scaleFactor = 0.0; // 0: DPF_SCALE_FACTOR from the environment (at least 1), else 1
+    double scaleFactor = 0.0; // 0: DPF_SCALE_FACTOR, else 1 (a window's session asks the platform)
     double sampleRate = 0.0;
 };
-
-// The scale factor a new editor gets when the host gives none: DPF_SCALE_FACTOR read as a
-// decimal number and raised to at least 1 when set, else 1.
-double defaultScaleFactor() noexcept;
 
 class UIInstance {
 public:
@@ -88,10 +85,14 @@ public:
     bool scroll(double x, double y, double dx, double dy, uint mod = 0);
 
     // Whether the editor asked for a frame since the last render.
-    bool needsRepaint() const noexcept { return fNeedsRepaint; }
+    bool needsRepaint() const noexcept { return !fDamage.empty(); }
     // Draws one frame at the current size into the instance's image, which starts each frame
     // opaque black, and returns it.
     const DGL::RasterImage& render();
+    // Draws only what the editor said changed since the last render (everything after a resize
+    // or a full repaint request) and gives those parts of image(), in pixels, for a window to
+    // show. The image then equals what render() would give; empty when nothing was asked for.
+    const DGL::DamageRegion& renderChanges();
     const DGL::RasterImage& image() const noexcept { return fImage; }
     // render() and write the image as PNG; false when the file cannot be written.
     bool renderToPng(const char* path);
@@ -102,6 +103,7 @@ private:
 
     void create(const UISetup& setup, Factory factory);
     void repaintRequested() noexcept;
+    void repaintRequested(const DGL::Rectangle<uint>& rect) noexcept;
     // The hooks are the widget's protected members; reaching them through the base keeps them
     // callable whatever access a product gives its overrides.
     DGL::Widget& widget() noexcept { return *fUI; }
@@ -109,7 +111,8 @@ private:
     UIHost* fHost = nullptr;
     std::unique_ptr<UI> fUI;
     DGL::RasterImage fImage;
-    bool fNeedsRepaint = true;
+    DGL::DamageRegion fDamage;  // asked for since the last render
+    DGL::DamageRegion fChanged; // drawn by the last renderChanges
 };
 
 } // namespace DISTRHO

@@ -1,5 +1,6 @@
-// The one place that names the product's createUI(): kept apart so that tests and tools which
-// make their editors with their own factories link without a product.
+// The product's createUI() is named only here and in EditorSessionProduct.cpp (the window
+// library's half): kept apart so that tests and tools which make their editors with their own
+// factories link without a product.
 #include "UIInstance.hpp"
 
 namespace DISTRHO {

@@ -17,7 +17,9 @@ namespace DISTRHO {
 class UIWindow {
 public:
     // A child of parent (an X window id, or an HWND) when parent is not 0, else a top-level
-    // window with the given title. Null when no window can be made (no display, no platform).
+    // window. Either is named title, or the product's name when title is null or empty, so a
+    // host's window tree shows what it is. Null when no window can be made (no display, no
+    // platform).
     static std::unique_ptr<UIWindow> create(UIInstance& instance, uintptr_t parent,
                                             const char* title);
 
@@ -31,7 +33,8 @@ public:
     // Host-driven resize: the window and the editor take exactly this size.
     virtual void setSize(uint width, uint height) = 0;
 
-    // Handles every pending event and draws if the editor asked for a frame. Never blocks.
+    // Handles every pending event and draws what the editor asked for, if the window can be
+    // seen; only the parts that changed or were exposed are drawn and shown. Never blocks.
     virtual void idle() = 0;
     // Blocks until an event arrives or timeoutMs passes (a standalone viewer's loop).
     virtual void waitForEvents(int timeoutMs) = 0;

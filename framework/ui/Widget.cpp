@@ -66,4 +66,10 @@ void TopLevelWidget::repaint() noexcept
         fInstance->repaintRequested();
 }
 
+void TopLevelWidget::repaint(const Rectangle<uint>& rect) noexcept
+{
+    if (fInstance != nullptr)
+        fInstance->repaintRequested(rect);
+}
+
 } // namespace DGL

@@ -123,6 +123,10 @@ public:
     bool isAspectRatioKept() const noexcept { return fKeepAspectRatio; }
 
     void repaint() noexcept override;
+    // Asks for a new frame in which only this part (window pixels) changed: the window redraws
+    // and shows just that part, unless a full repaint is asked for as well. What the part does
+    // not cover must look as it did in the last frame.
+    void repaint(const Rectangle<uint>& rect) noexcept;
 
 private:
     friend class DISTRHO::UI;

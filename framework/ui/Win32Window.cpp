@@ -3,7 +3,13 @@
 // as they are. Input arrives as window messages and goes to the UIInstance as widget events.
 // A child window is served by the host's message loop; a top-level one pumps its own messages
 // in idle().
+//
+// Only the parts of the picture that changed are drawn, invalidated and painted; nothing is
+// drawn while the window or an ancestor is hidden (hosts hide editors without closing them), and
+// the system asks for a paint when it shows again.
 #include "UIWindow.hpp"
+
+#include "PluginInfo.hpp"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -67,9 +73,10 @@ public:
         RECT rect{0, 0, LONG(fInstance.getWidth()), LONG(fInstance.getHeight())};
         if (!fChild)
             AdjustWindowRectEx(&rect, style, FALSE, 0);
+        // The window's name, as a host's window list shows it.
         wchar_t wideTitle[256] = L"";
-        if (title != nullptr)
-            MultiByteToWideChar(CP_UTF8, 0, title, -1, wideTitle, 256);
+        MultiByteToWideChar(CP_UTF8, 0, title != nullptr && *title != '\0' ? title : DISTRHO_PLUGIN_NAME,
+                            -1, wideTitle, 256);
         fHwnd = CreateWindowExW(0, className, wideTitle, style, fChild ? 0 : CW_USEDEFAULT,
                                 fChild ? 0 : CW_USEDEFAULT, rect.right - rect.left,
                                 rect.bottom - rect.top,
@@ -109,10 +116,15 @@ public:
                 DispatchMessageW(&msg);
             }
         }
-        if (fHwnd != nullptr && fInstance.needsRepaint()) {
-            InvalidateRect(fHwnd, nullptr, FALSE);
-            UpdateWindow(fHwnd);
+        if (fHwnd == nullptr || !fInstance.needsRepaint() || !IsWindowVisible(fHwnd) ||
+            IsIconic(GetAncestor(fHwnd, GA_ROOT)))
+            return;
+        const DGL::DamageRegion& changed = fInstance.renderChanges();
+        for (int i = 0; i < changed.count(); ++i) {
+            const RECT r{changed[i].x0, changed[i].y0, changed[i].x1, changed[i].y1};
+            InvalidateRect(fHwnd, &r, FALSE);
         }
+        UpdateWindow(fHwnd);
     }
 
     void waitForEvents(int timeoutMs) override
@@ -183,23 +195,34 @@ private:
         fInstance.scrollEvent(ev);
     }
 
+    // Paints the part the system asks for (what changed, or what was uncovered), drawing
+    // first whatever the editor asked for meanwhile.
     void paint()
     {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(fHwnd, &ps);
-        const bool fresh = fInstance.needsRepaint() ||
-                           fInstance.image().getWidth() != fInstance.getWidth() ||
-                           fInstance.image().getHeight() != fInstance.getHeight();
-        const DGL::RasterImage& picture = fresh ? fInstance.render() : fInstance.image();
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = LONG(picture.getWidth());
-        info.bmiHeader.biHeight = -LONG(picture.getHeight()); // top-down rows
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        SetDIBitsToDevice(dc, 0, 0, picture.getWidth(), picture.getHeight(), 0, 0, 0,
-                          picture.getHeight(), picture.data(), &info, DIB_RGB_COLORS);
+        if (fInstance.needsRepaint() || fInstance.image().getWidth() != fInstance.getWidth() ||
+            fInstance.image().getHeight() != fInstance.getHeight())
+            fInstance.renderChanges();
+        const DGL::RasterImage& picture = fInstance.image();
+        const DGL::PixelRect part =
+            DGL::PixelRect{int(ps.rcPaint.left), int(ps.rcPaint.top), int(ps.rcPaint.right),
+                           int(ps.rcPaint.bottom)}
+                .clippedTo(picture.getWidth(), picture.getHeight());
+        if (!part.empty()) {
+            // The rows of the part as a top-down DIB of their own, so no bottom-up source
+            // arithmetic is involved.
+            const int rows = part.y1 - part.y0;
+            BITMAPINFO info{};
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = LONG(picture.getWidth());
+            info.bmiHeader.biHeight = -LONG(rows);
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, part.x0, part.y0, DWORD(part.x1 - part.x0), DWORD(rows), part.x0, 0, 0,
+                              UINT(rows), picture.row(unsigned(part.y0)), &info, DIB_RGB_COLORS);
+        }
         EndPaint(fHwnd, &ps);
     }
 

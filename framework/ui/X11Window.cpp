@@ -3,9 +3,15 @@
 // when the server is local and offers it, else with XPutImage. Input arrives as X events and
 // goes to the UIInstance as widget events; X's buttons 2 (middle) and 3 (right) are swapped to
 // the framework's numbering (2 right, 3 middle), wheel buttons 4 to 7 become scroll events.
+//
+// Only the parts of the picture that changed are drawn and put. Nothing is drawn while the
+// window cannot be seen: hosts hide an editor by unmapping it or one of its ancestors and keep it
+// attached, so the window watches its own and its ancestors' mapping (and whether it is fully
+// covered); what changed meanwhile is drawn when it shows again.
 #include "UIWindow.hpp"
 
 #include "X11ErrorTrap.hpp"
+#include "PluginInfo.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -91,9 +97,9 @@ public:
         attributes.colormap = fColormap;
         attributes.background_pixel = 0;
         attributes.border_pixel = 0;
-        attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-                                ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
-                                KeyPressMask | KeyReleaseMask;
+        attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask |
+                                ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                                FocusChangeMask | KeyPressMask | KeyReleaseMask;
         fWidth = fInstance.getWidth();
         fHeight = fInstance.getHeight();
         fWindow = XCreateWindow(fDisplay, parentWindow, 0, 0, fWidth, fHeight, 0, fDepth,
@@ -110,12 +116,13 @@ public:
             const unsigned long xembedInfo[2] = {0, 1};
             XChangeProperty(fDisplay, fWindow, xembed, xembed, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(xembedInfo), 2);
+            watchAncestors();
         } else {
             fDeleteWindow = XInternAtom(fDisplay, "WM_DELETE_WINDOW", False);
             XSetWMProtocols(fDisplay, fWindow, &fDeleteWindow, 1);
-            XStoreName(fDisplay, fWindow, title != nullptr ? title : "");
             setSizeHints();
         }
+        setName(title != nullptr && *title != '\0' ? title : DISTRHO_PLUGIN_NAME);
         fShmAvailable = XShmQueryExtension(fDisplay) == True;
         return true;
     }
@@ -215,10 +222,27 @@ private:
     {
         switch (event.type) {
         case Expose:
+            fExposedParts.add(DGL::PixelRect{event.xexpose.x, event.xexpose.y,
+                                             event.xexpose.x + event.xexpose.width,
+                                             event.xexpose.y + event.xexpose.height});
             if (event.xexpose.count == 0)
                 fExposed = true;
             break;
+        case MapNotify:
+        case UnmapNotify:
+            updateViewable();
+            break;
+        case ReparentNotify:
+            watchAncestors();
+            updateViewable();
+            break;
+        case VisibilityNotify:
+            fCovered = event.xvisibility.state == VisibilityFullyObscured;
+            break;
         case ConfigureNotify:
+            // Ancestors report their own changes here too.
+            if (event.xconfigure.window != fWindow)
+                break;
             if (uint(event.xconfigure.width) != fWidth || uint(event.xconfigure.height) != fHeight) {
                 fWidth = uint(event.xconfigure.width);
                 fHeight = uint(event.xconfigure.height);
@@ -287,35 +311,98 @@ private:
 
     void draw()
     {
-        // An exposure alone shows the last picture again; only a repaint request draws anew.
-        const bool fresh = fInstance.needsRepaint() || fInstance.image().getWidth() != fWidth ||
-                           fInstance.image().getHeight() != fHeight;
-        fExposed = false;
-        const DGL::RasterImage& picture = fresh ? fInstance.render() : fInstance.image();
-        const uint w = picture.getWidth(), h = picture.getHeight();
-        if (w == 0 || h == 0 || !ensureImage(w, h))
+        // Hidden or covered: what changed stays asked for, and the server exposes the window
+        // when it shows again.
+        if (!fViewable || fCovered)
             return;
-        const bool direct = fImage->bits_per_pixel == 32 && fImage->byte_order == LSBFirst;
-        for (uint y = 0; y < h; ++y) {
-            const uint32_t* src = picture.row(y);
-            char* dst = fImage->data + size_t(y) * size_t(fImage->bytes_per_line);
-            if (direct)
-                std::memcpy(dst, src, size_t(w) * 4);
-            else
-                for (uint x = 0; x < w; ++x)
-                    XPutPixel(fImage, int(x), int(y), src[x] & 0xffffffu);
-        }
-        if (fShmInUse)
-            XShmPutImage(fDisplay, fWindow, fGC, fImage, 0, 0, 0, 0, w, h, False);
-        else
-            XPutImage(fDisplay, fWindow, fGC, fImage, 0, 0, 0, 0, w, h);
+        const DGL::DamageRegion& changed = fInstance.renderChanges();
+        const DGL::RasterImage& picture = fInstance.image();
+        const uint w = picture.getWidth(), h = picture.getHeight();
+        if (w == 0 || h == 0)
+            return;
+        bool newImage = false;
+        if (!ensureImage(w, h, newImage))
+            return;
+        // Everything the server lost or that changed, once; a new image gets the whole picture.
+        DGL::DamageRegion parts = fExposedParts;
+        for (int i = 0; i < changed.count(); ++i)
+            parts.add(changed[i]);
+        if (newImage)
+            parts.addAll();
+        parts.limitTo(w, h);
+        fExposedParts.clear();
+        fExposed = false;
+        for (int i = 0; i < parts.count(); ++i)
+            put(picture, parts[i]);
         XFlush(fDisplay);
     }
 
-    bool ensureImage(uint w, uint h)
+    void put(const DGL::RasterImage& picture, const DGL::PixelRect& part)
+    {
+        const bool direct = fImage->bits_per_pixel == 32 && fImage->byte_order == LSBFirst;
+        const size_t bytes = size_t(part.x1 - part.x0) * 4;
+        for (int y = part.y0; y < part.y1; ++y) {
+            const uint32_t* src = picture.row(uint(y));
+            if (direct) {
+                std::memcpy(fImage->data + size_t(y) * size_t(fImage->bytes_per_line) + size_t(part.x0) * 4,
+                            src + part.x0, bytes);
+            } else {
+                for (int x = part.x0; x < part.x1; ++x)
+                    XPutPixel(fImage, x, y, src[x] & 0xffffffu);
+            }
+        }
+        const uint pw = uint(part.x1 - part.x0), ph = uint(part.y1 - part.y0);
+        if (fShmInUse)
+            XShmPutImage(fDisplay, fWindow, fGC, fImage, part.x0, part.y0, part.x0, part.y0, pw, ph,
+                         False);
+        else
+            XPutImage(fDisplay, fWindow, fGC, fImage, part.x0, part.y0, part.x0, part.y0, pw, ph);
+    }
+
+    // The name a host's window tree shows: WM_NAME, and _NET_WM_NAME in UTF-8 for tools that
+    // read that one.
+    void setName(const char* name)
+    {
+        XStoreName(fDisplay, fWindow, name);
+        const Atom netName = XInternAtom(fDisplay, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(fDisplay, "UTF8_STRING", False);
+        XChangeProperty(fDisplay, fWindow, netName, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(name), int(std::strlen(name)));
+    }
+
+    // Map and unmap events of every ancestor up to the root: a host hides its editor by
+    // unmapping its own windows, which leaves this one mapped but unviewable without an event
+    // of its own.
+    void watchAncestors()
+    {
+        Window current = fWindow;
+        for (;;) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(fDisplay, current, &root, &parent, &children, &count))
+                break;
+            if (children != nullptr)
+                XFree(children);
+            if (parent == 0 || parent == root)
+                break;
+            XSelectInput(fDisplay, parent, StructureNotifyMask);
+            current = parent;
+        }
+    }
+
+    void updateViewable()
+    {
+        XWindowAttributes attributes;
+        fViewable = XGetWindowAttributes(fDisplay, fWindow, &attributes) != 0 &&
+                    attributes.map_state == IsViewable;
+    }
+
+    bool ensureImage(uint w, uint h, bool& created)
     {
         if (fImage != nullptr && uint(fImage->width) == w && uint(fImage->height) == h)
             return true;
+        created = true;
         destroyImage();
         if (fShmAvailable && createShmImage(w, h))
             return true;
@@ -401,6 +488,9 @@ private:
     bool fClosed = false;
     bool fExposed = false;
     bool fGone = false;
+    bool fViewable = false; // mapped, with every ancestor mapped
+    bool fCovered = false;  // fully covered by other windows
+    DGL::DamageRegion fExposedParts;
     Atom fDeleteWindow = 0;
     uint fWidth = 0, fHeight = 0;
 };

@@ -124,6 +124,13 @@ constexpr Uid kIidBStream = interfaceId(0xC3BF6EA2, 0x30994752, 0x9B6BF990, 0x1E
 constexpr Uid kIidParameterChanges = interfaceId(0xA4779663, 0x0BB64A56, 0xB44384A8, 0x466FEB9D);
 constexpr Uid kIidParamValueQueue = interfaceId(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
 constexpr Uid kIidMidiMapping = interfaceId(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
+constexpr Uid kIidPlugView = interfaceId(0x5BC32507, 0xD06049EA, 0xA6151B52, 0x2B755B29);
+constexpr Uid kIidPlugFrame = interfaceId(0x367FAF01, 0xAFA94693, 0x8D4DA2A0, 0xED0882A3);
+constexpr Uid kIidPlugViewContentScaleSupport =
+    interfaceId(0x65ED9690, 0x8AC44525, 0x8AADEF7A, 0x72EA703F);
+constexpr Uid kIidRunLoop = interfaceId(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);
+constexpr Uid kIidEventHandler = interfaceId(0x561E65C9, 0x13A0496F, 0x813A2C35, 0x654D7983);
+constexpr Uid kIidTimerHandler = interfaceId(0x10BDD94F, 0x41424774, 0x821FAD8F, 0xECA72CA9);
 
 // The worked example of the identifier rule, so a slip in interfaceId fails the build.
 #ifdef _WIN32
@@ -237,6 +244,15 @@ struct ParameterInfo {
     int32_t flags;
 };
 
+// A view's rectangle in physical pixels.
+struct ViewRect {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+static_assert(sizeof(ViewRect) == 16 && offsetof(ViewRect, right) == 8);
 static_assert(sizeof(PFactoryInfo) == 452 && offsetof(PFactoryInfo, flags) == 448);
 static_assert(sizeof(PClassInfo) == 116 && offsetof(PClassInfo, name) == 52);
 static_assert(sizeof(PClassInfo2) == 440 && offsetof(PClassInfo2, classFlags) == 116 &&
@@ -411,6 +427,58 @@ public:
     virtual IParamValueQueue* getParameterData(int32_t index) = 0;
     virtual IParamValueQueue* addParameterData(const ParamID* id, int32_t* index) = 0;
 };
+
+class IPlugView;
+
+// The host's side of a view.
+class IPlugFrame : public FUnknown {
+public:
+    virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
+};
+
+class IPlugView : public FUnknown {
+public:
+    virtual tresult isPlatformTypeSupported(const char* type) = 0;
+    virtual tresult attached(void* parent, const char* type) = 0;
+    virtual tresult removed() = 0;
+    virtual tresult onWheel(float distance) = 0;
+    virtual tresult onKeyDown(char16 key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult onKeyUp(char16 key, int16_t keyCode, int16_t modifiers) = 0;
+    virtual tresult getSize(ViewRect* size) = 0;
+    virtual tresult onSize(ViewRect* newSize) = 0;
+    virtual tresult onFocus(TBool state) = 0;
+    virtual tresult setFrame(IPlugFrame* frame) = 0;
+    virtual tresult canResize() = 0;
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
+};
+
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    virtual tresult setContentScaleFactor(float factor) = 0;
+};
+
+// Linux: the host's run loop, reached through the view's frame, and the plug-in's handlers.
+class IEventHandler : public FUnknown {
+public:
+    virtual void onFDIsSet(int fd) = 0;
+};
+
+class ITimerHandler : public FUnknown {
+public:
+    virtual void onTimer() = 0;
+};
+
+class IRunLoop : public FUnknown {
+public:
+    virtual tresult registerEventHandler(IEventHandler* handler, int fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+    virtual tresult registerTimer(ITimerHandler* handler, uint64_t milliseconds) = 0;
+    virtual tresult unregisterTimer(ITimerHandler* handler) = 0;
+};
+
+constexpr const char* kPlatformTypeX11 = "X11EmbedWindowID";
+constexpr const char* kPlatformTypeHwnd = "HWND";
+constexpr const char* kViewTypeEditor = "editor";
 
 // One table pointer and nothing else: what the host sees of every interface object.
 static_assert(sizeof(IAudioProcessor) == sizeof(void*) && sizeof(IEditController) == sizeof(void*));

@@ -1,5 +1,7 @@
 #include "Vst3Controller.hpp"
 
+#include "Vst3EditorLink.hpp"
+#include "Vst3EditorView.hpp"
 #include "Vst3Module.hpp"
 #include "Vst3Streams.hpp"
 #include "Vst3Strings.hpp"
@@ -9,11 +11,17 @@
 #include "PluginInstance.hpp"
 #include "SavedState.hpp"
 
+#include <cstring>
+
 namespace DISTRHO::vst3 {
 
 Controller::Controller() = default;
 
-Controller::~Controller() = default;
+Controller::~Controller()
+{
+    for (EditorPoint* point : fEditorPoints)
+        point->controllerGone();
+}
 
 FUnknown* Controller::findInterface(const uint8_t* iid) noexcept
 {
@@ -198,10 +206,23 @@ tresult Controller::setComponentHandler(IComponentHandler* handler)
     return kResultOk;
 }
 
-// The editor view arrives with the editor's hosting; until then hosts get no view.
-IPlugView* Controller::createView(const char*)
+// Each call makes a new view (hosts make throw-away views to ask questions), wired to a point
+// of the controller's own; the view goes when the host releases it.
+IPlugView* Controller::createView(const char* name)
 {
-    return nullptr;
+    if (!checkInstance())
+        return nullptr;
+    if (!HOLLOWAVE_CHECK(name != nullptr && std::strcmp(name, kViewTypeEditor) == 0))
+        return nullptr;
+    if (!HOLLOWAVE_CHECK_NAMED(fHostApplication != nullptr, "fHostApplication != nullptr"))
+        return nullptr;
+    EditorViewSetup setup;
+    setup.host = fHostApplication.get();
+    setup.sampleRate = fParameters->cached(kParameterSampleRate);
+    IPlugView* view = createEditorView(setup);
+    if (view != nullptr)
+        connectEditor(*view);
+    return view;
 }
 
 tresult Controller::notify(IMessage* message)

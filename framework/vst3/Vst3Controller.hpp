@@ -11,12 +11,15 @@
 #include "Vst3PluginSide.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace DISTRHO {
 
 class PluginInstance;
 
 namespace vst3 {
+
+class EditorPoint;
 
 class Controller final : public PluginSide<IEditController, IConnectionPoint> {
 public:
@@ -39,12 +42,27 @@ public:
 
     tresult notify(IMessage* message) override;
 
+    // The editor link (Vst3EditorLink.cpp): a message that arrived at one of the points this
+    // controller made for its views, and the end of such a point.
+    tresult editorMessage(EditorPoint& point, IMessage* message) noexcept;
+    void forgetEditorPoint(EditorPoint& point) noexcept;
+
 private:
+    // Wires a new view to a point of the controller's own, both ways.
+    void connectEditor(IPlugView& view) noexcept;
+    // "parameter-set" to the editor for one identifier with its cached value (or the program).
+    void sendValueToEditor(EditorPoint& point, ParamID id, bool onlyChanged) noexcept;
+    void sendReady(EditorPoint& point) noexcept;
+    tresult editorEdit(IMessage* message) noexcept;
+    tresult editorSetsValue(IMessage* message) noexcept;
+
     FUnknown* findInterface(const uint8_t* iid) noexcept override;
     void instanceDropping() noexcept override;
     bool checkId(ParamID id) const noexcept;
 
     HostReference<IComponentHandler> fComponentHandler;
+    // The points of live views, not counted: each tells the controller when it goes.
+    std::vector<EditorPoint*> fEditorPoints;
 };
 
 } // namespace vst3

@@ -6,13 +6,12 @@
 // reset() and process() never run at the same time. Everything else is the engine's own.
 #pragma once
 
+#include "EngineControls.hpp"
 #include "SvfSection.hpp"
 
 #include <cstdint>
 
 namespace hollowave {
-
-constexpr uint32_t kControlCount = 19;
 
 class DuckingEngine {
 public:
@@ -27,7 +26,7 @@ public:
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 
     // Fields in their stated order; the frame reads and writes the public ones directly.
-    float controls[kControlCount];
+    EngineControls controls;
     double sampleRate;
     double envelope;
     double reductionDb;
@@ -52,6 +51,14 @@ public:
     double smoothMode;
 
 private:
+    struct Block;
+    struct Chunk;
+    Block prepareBlock() const noexcept;
+    void detectorStage(Block& block, Chunk& chunk) noexcept;
+    void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void finishBlock(Block& block) noexcept;
+
     // Prewarped g and Q of the last design of a pair, with the inputs they came from. A design
     // whose inputs are bit for bit the same produces the same coefficients, so it is skipped;
     // NaN inputs force the next design.

@@ -133,11 +133,11 @@ void MorvaneUI::drawKnob(const KnobSpec& knob)
 
 void MorvaneUI::drawMeter(float left, float top, float width, const char* caption, float valueDb, bool reduction)
 {
-    drawText(left, top, 10.0f, fColorMuted, kAlignLeft, caption);
+    drawText(left, top, kMeterCaptionSize, fColorMuted, kAlignLeft, caption);
 
     char value[kMeterTextSize];
     formatFixed(value, sizeof(value), valueDb, 1, " dB");
-    drawText(left + width, top, 11.0f, fColorText, kAlignRight, value);
+    drawText(left + width, top, kMeterValueSize, fColorText, kAlignRight, value);
 
     fillRoundedRect(left, top + kMeterBarOffset, width, kMeterBarHeight, kMeterCorner, toColor(kRuleColor));
     const bool over = !reduction && valueDb > 0.0f;
@@ -181,8 +181,10 @@ void MorvaneUI::onNanoDisplay()
     char reduction[kMeterTextSize];
     formatFixed(reduction, sizeof(reduction), fValues[kReduction], 1, " dB");
     drawText(kReadoutX, 250.0f, 11.0f, fColorMuted, kAlignCenter, "ESPACIO CREADO");
-    drawText(kReadoutX, 288.0f, 25.0f, fColorAccent, kAlignCenter, reduction);
-    drawText(kReadoutX, 323.0f, 9.0f, fColorMuted, kAlignCenter, readoutStatusText(fValues));
+    drawText(kReadoutValueSpot.x, kReadoutValueSpot.y, kReadoutValueSpot.size, fColorAccent, kAlignCenter,
+             reduction);
+    drawText(kReadoutStatusSpot.x, kReadoutStatusSpot.y, kReadoutStatusSpot.size, fColorMuted, kAlignCenter,
+             readoutStatusText(fValues));
 
     for (const KnobSpec& knob : fKnobs)
         drawKnob(knob);
@@ -198,7 +200,7 @@ void MorvaneUI::onNanoDisplay()
 
     drawRule(kLowerRuleY);
 
-    drawText(45.0f, 731.0f, 10.0f, fColorMuted, kAlignLeft, helpLineText());
+    drawText(kHelpLineSpot.x, kHelpLineSpot.y, kHelpLineSpot.size, fColorMuted, kAlignLeft, helpLineText());
 
     restore();
 }

@@ -132,6 +132,20 @@ constexpr MeterSpec kMeterTable[kMeterCount] = {
 };
 
 constexpr float kReadoutX = 920.0f;
+
+// The texts that change while the editor runs: their anchors and font sizes, read by the drawing
+// and by what a value change asks to redraw. Every text is vertically centred on its anchor.
+struct TextSpot {
+    float x;
+    float y;
+    float size;
+};
+
+constexpr TextSpot kReadoutValueSpot = {kReadoutX, 288.0f, 25.0f};
+constexpr TextSpot kReadoutStatusSpot = {kReadoutX, 323.0f, 9.0f};
+constexpr TextSpot kHelpLineSpot = {45.0f, 731.0f, 10.0f}; // left-aligned
+constexpr float kMeterCaptionSize = 10.0f;
+constexpr float kMeterValueSize = 11.0f; // right-aligned at the meter's right end
 constexpr float kEmblemX = 48.0f;
 constexpr float kEmblemY = 32.0f;
 

@@ -22,6 +22,32 @@ inline DesignPoint toDesign(double x, double y, double windowWidth, double windo
             static_cast<float>(y * kDesignHeight / windowHeight)};
 }
 
+// Window pixels that hold everything drawn inside a design area: the area under the window's two
+// scale factors, widened to whole pixels and by one more on every side (anti-aliased edges reach
+// into the pixels they pass through), cut to the window.
+struct PixelBox {
+    uint32_t x;
+    uint32_t y;
+    uint32_t width;
+    uint32_t height;
+};
+
+inline PixelBox toPixelBox(Rect area, uint32_t windowWidth, uint32_t windowHeight) noexcept
+{
+    const double sx = windowWidth / static_cast<double>(kDesignWidth);
+    const double sy = windowHeight / static_cast<double>(kDesignHeight);
+    const auto edge = [](double v, uint32_t limit) {
+        if (!(v > 0.0))
+            return 0u;
+        return v >= limit ? limit : static_cast<uint32_t>(v);
+    };
+    const uint32_t x0 = edge(std::floor(area.left * sx) - 1.0, windowWidth);
+    const uint32_t y0 = edge(std::floor(area.top * sy) - 1.0, windowHeight);
+    const uint32_t x1 = edge(std::ceil((area.left + area.width) * sx) + 1.0, windowWidth);
+    const uint32_t y1 = edge(std::ceil((area.top + area.height) * sy) + 1.0, windowHeight);
+    return {x0, y0, x1 > x0 ? x1 - x0 : 0u, y1 > y0 ? y1 - y0 : 0u};
+}
+
 // Frequencies and the two time constants are felt in ratios, so their knobs travel in logarithms.
 constexpr bool isLogarithmicParameter(uint32_t index) noexcept
 {

@@ -167,8 +167,10 @@ bool MorvaneUI::onMotion(const MotionEvent& ev)
     const KnobSpec* knob = knobAt(p.x, p.y);
     const int32_t hover = knob ? knob->index : -1;
     if (hover != fHoverIndex) {
+        // The hover shows only in the help line.
+        const char* const previous = helpLineText();
         fHoverIndex = hover;
-        repaint();
+        repaintHover(previous);
     }
     return false;
 }
@@ -191,8 +193,9 @@ void MorvaneUI::parameterChanged(uint32_t index, float value)
 {
     if (index >= kParameterCount)
         return;
+    const float previous = fValues[index];
     fValues[index] = value;
-    repaint();
+    repaintChange(index, previous);
 }
 
 void MorvaneUI::programLoaded(uint32_t index)

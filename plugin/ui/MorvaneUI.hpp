@@ -4,6 +4,7 @@
 // leave through the framework, and the framework owns the window, the canvas and this object.
 #pragma once
 
+#include "DamageRegion.hpp"
 #include "MorvaneMapping.hpp"
 #include "UI.hpp"
 
@@ -57,6 +58,15 @@ private:
     void drawRule(float y);
     void fillRoundedRect(float left, float top, float width, float height, float radius, const DGL::Color& color);
     const char* helpLineText() const noexcept;
+
+    // What a value change asks to redraw (MorvaneRepaint.cpp).
+    void repaintChange(uint32_t index, float previous);
+    void repaintHover(const char* previousHelpLine);
+    void repaintMeter(DGL::DamageRegion& areas, uint32_t index, float previous);
+    void repaintHelpLine(DGL::DamageRegion& areas, const char* previous);
+    void repaintText(DGL::DamageRegion& areas, const TextSpot& spot, int align, const char* text);
+    void repaintArea(DGL::DamageRegion& areas, const Rect& area);
+    void requestRepaint(const DGL::DamageRegion& areas);
 };
 
 } // namespace DISTRHO

@@ -19,10 +19,10 @@ constexpr double kRate = 48000.0;
 double settledReduction(float threshold, float ratio, float depth, float level)
 {
     DuckingEngine engine;
-    engine.controls[kThreshold] = threshold;
-    engine.controls[kRatio] = ratio;
-    engine.controls[kDepth] = depth;
-    engine.controls[kKeyFilter] = 0.0f;
+    engine.controls[Control::threshold] = threshold;
+    engine.controls[Control::ratio] = ratio;
+    engine.controls[Control::depth] = depth;
+    engine.controls[Control::keyFilter] = 0.0f;
     engine.reset(kRate);
     const size_t frames = size_t(kRate / 2);
     const Stereo main(constant(0.1f, frames), constant(0.1f, frames));
@@ -62,10 +62,10 @@ TEST(GainComputer, HoldDelaysTheReleaseBy1200SamplesAt48k)
     // held value; with a hold of 25 ms it starts exactly 1200 samples later.
     auto releaseOnset = [](float holdMs) {
         DuckingEngine engine;
-        engine.controls[kHold] = holdMs;
-        engine.controls[kKeyFilter] = 0.0f;
-        engine.controls[kDepth] = 18.0f;
-        engine.controls[kThreshold] = -40.0f;
+        engine.controls[Control::hold] = holdMs;
+        engine.controls[Control::keyFilter] = 0.0f;
+        engine.controls[Control::depth] = 18.0f;
+        engine.controls[Control::threshold] = -40.0f;
         engine.reset(kRate);
         std::vector<float> key(24000, 0.0f);
         std::fill(key.begin(), key.begin() + 4800, 0.5f);
@@ -93,12 +93,12 @@ TEST(GainComputer, AttackAndReleaseTimeConstants)
     // A level far above the threshold, limited by the depth: the target is a step from 0 to
     // `depth`, so the reduction follows a plain one-pole with the attack time.
     DuckingEngine engine;
-    engine.controls[kAttack] = 10.0f;
-    engine.controls[kRelease] = 1000.0f;
-    engine.controls[kHold] = 0.0f;
-    engine.controls[kKeyFilter] = 0.0f;
-    engine.controls[kThreshold] = -20.0f;
-    engine.controls[kDepth] = 12.0f;
+    engine.controls[Control::attack] = 10.0f;
+    engine.controls[Control::release] = 1000.0f;
+    engine.controls[Control::hold] = 0.0f;
+    engine.controls[Control::keyFilter] = 0.0f;
+    engine.controls[Control::threshold] = -20.0f;
+    engine.controls[Control::depth] = 12.0f;
     engine.reset(kRate);
     const Stereo loud(constant(1.0f, 480), constant(1.0f, 480));
     run(engine, Stereo(constant(0.0f, 480), constant(0.0f, 480)), &loud); // 10 ms of attack
@@ -118,7 +118,7 @@ TEST(GainComputer, AttackAndReleaseTimeConstants)
 TEST(GainComputer, EnvelopeTakesAnImpulseAtOnceAndFallsWith15Milliseconds)
 {
     DuckingEngine engine;
-    engine.controls[kKeyFilter] = 0.0f;
+    engine.controls[Control::keyFilter] = 0.0f;
     engine.reset(kRate);
     std::vector<float> key(721, 0.0f);
     key[0] = 0.8f;
@@ -138,9 +138,9 @@ TEST(GainComputer, KeyGainActsLikeALowerThreshold)
     const std::vector<float> kick = signals::kickPattern(kRate, frames, 240.0, 0.3);
     const Stereo key(kick, kick);
     DuckingEngine boosted, lowered;
-    boosted.controls[kKeyGain] = 6.0f;
-    boosted.controls[kThreshold] = -28.0f;
-    lowered.controls[kThreshold] = -34.0f;
+    boosted.controls[Control::keyGain] = 6.0f;
+    boosted.controls[Control::threshold] = -28.0f;
+    lowered.controls[Control::threshold] = -34.0f;
     boosted.reset(kRate);
     lowered.reset(kRate);
     double largest = 0.0, largestDifference = 0.0;
@@ -161,7 +161,7 @@ TEST(GainComputer, KeyGainActsLikeALowerThreshold)
 TEST(GainComputer, InternalSourceDucksOnTheMainInputWithoutASidechain)
 {
     DuckingEngine engine;
-    engine.controls[kSource] = 1.0f;
+    engine.controls[Control::source] = 1.0f;
     engine.reset(kRate);
     const Stereo main(signals::sine(80.0, 0.5, kRate, 24000), signals::sine(80.0, 0.5, kRate, 24000));
     run(engine, main, nullptr);
@@ -175,10 +175,10 @@ TEST(GainComputer, WithTheDetectorFilterOffItsBandHasNoEffect)
     const std::vector<float> kick = signals::kickPattern(kRate, frames);
     const Stereo key(kick, kick);
     DuckingEngine a, b;
-    a.controls[kKeyFilter] = b.controls[kKeyFilter] = 0.0f;
-    b.controls[kLink] = 0.0f;
-    b.controls[kKeyFrequency] = 5000.0f;
-    b.controls[kKeyWidth] = 0.3f;
+    a.controls[Control::keyFilter] = b.controls[Control::keyFilter] = 0.0f;
+    b.controls[Control::link] = 0.0f;
+    b.controls[Control::keyFrequency] = 5000.0f;
+    b.controls[Control::keyWidth] = 0.3f;
     a.reset(kRate);
     b.reset(kRate);
     const Stereo outA = run(a, main, &key);

@@ -144,6 +144,61 @@ TEST(NanoVGText, TheTransformScalesTextAcrossAndDown)
     EXPECT_NEAR(stretched.bottom + 1, 60, 1);
 }
 
+// Small letters stand on whole pixel rows: at sizes where a capital is a few pixels high, its
+// height is a whole number of pixels from the baseline, and the rows with the top and bottom
+// bars of an E are nearly full (the bars are a little thinner than a pixel at these sizes), not
+// smeared half and half over two rows, wherever the size puts the unhinted top.
+TEST(NanoVGText, SmallCapitalsFillWholeRows)
+{
+    for (float size : {7.5f, 8.0f, 8.333f, 9.17f, 10.0f, 11.5f}) {
+        Canvas c(120, 40);
+        c.vg.fontFace("__dpf_dejavusans_ttf__");
+        c.vg.fontSize(size);
+        c.vg.fillColor(Color(255, 255, 255));
+        c.vg.text(4.3f, 25.0f, "EEEE", nullptr);
+        const Ink ink = inkOf(c.image);
+        ASSERT_TRUE(ink.any()) << size;
+        const auto rowPeak = [&](int y) {
+            unsigned peak = 0;
+            for (unsigned x = 0; x < 120; ++x)
+                peak = std::max(peak, (c.image.pixel(x, unsigned(y)) >> 8) & 0xffu);
+            return peak;
+        };
+        const int baseline = 25;
+        EXPECT_EQ(ink.bottom, baseline - 1) << size << ": the baseline is a pixel edge";
+        EXPECT_EQ(baseline - ink.top, int(std::lround(kCapHeight * size / (kAscent - kDescent))))
+            << size << ": the capital height in whole pixels";
+        EXPECT_GE(rowPeak(ink.top), 200u) << size << ": the top bar fills its row";
+        EXPECT_GE(rowPeak(ink.bottom), 200u) << size << ": the bottom bar fills its row";
+    }
+}
+
+// Glyph edges are mixed in light: a half-covered pixel of white over black is far brighter than
+// half of 255, full coverage gives the colour itself, and the advance is not changed by any of it.
+TEST(NanoVGText, GlyphEdgesMixInLight)
+{
+    Canvas c(200, 60);
+    c.vg.fontFace("__dpf_dejavusans_ttf__");
+    c.vg.fontSize(40);
+    c.vg.fillColor(Color(255, 255, 255));
+    c.vg.text(10.5f, 40, "O", nullptr);
+    unsigned partial = 0, brightPartial = 0, full = 0;
+    for (unsigned y = 0; y < 60; ++y)
+        for (unsigned x = 0; x < 200; ++x) {
+            const unsigned g = (c.image.pixel(x, y) >> 8) & 0xffu;
+            full += g == 255;
+            if (g > 0 && g < 255) {
+                ++partial;
+                brightPartial += g >= 128;
+            }
+        }
+    ASSERT_GT(partial, 20u);
+    EXPECT_GT(full, 50u);
+    // Coverage spreads evenly over an edge, so mixed as stored values about half the edge
+    // pixels would reach 128; in light about three quarters do.
+    EXPECT_GT(brightPartial * 100, partial * 65);
+}
+
 TEST(NanoVGText, FontsAreFoundByNameAndTheBuiltInOneLoadsOnce)
 {
     NanoVG vg;

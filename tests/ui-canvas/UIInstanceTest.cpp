@@ -150,14 +150,13 @@ TEST(UIInstance, ScaleFactorFromTheEnvironmentWhenTheHostGivesNone)
     } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}};
     for (const Case& c : cases) {
         hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", c.value);
-        EXPECT_EQ(defaultScaleFactor(), c.expected) << c.value;
+        UIInstance instance(UISetup(), &makeProbe);
+        EXPECT_EQ(instance.getScaleFactor(), c.expected) << c.value;
+        EXPECT_EQ(instance.getWidth(), unsigned(900 * c.expected)) << c.value;
     }
     hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
-    EXPECT_EQ(defaultScaleFactor(), 1.0);
-    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "1.5");
-    UIInstance instance(UISetup(), &makeProbe);
-    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
-    EXPECT_EQ(instance.getWidth(), 1350u);
+    UIInstance unscaled(UISetup(), &makeProbe);
+    EXPECT_EQ(unscaled.getScaleFactor(), 1.0) << "an offscreen editor asks no window system";
 }
 
 } // namespace

@@ -288,9 +288,10 @@ TEST_F(Interaction, CallbacksStoreAsDeliveredAndIgnoreUnknownIndices)
     host.events.clear();
     editor.parameterChanged(kFrequency, 50000.0f);
     EXPECT_EQ(value(kFrequency), 50000.0f) << "values from the framework are not clamped";
+    EXPECT_EQ(host.repaints(), 1);
     editor.parameterChanged(kReduction, 9.0f);
     EXPECT_EQ(value(kReduction), 9.0f);
-    EXPECT_EQ(host.repaints(), 2);
+    EXPECT_EQ(host.repaints(), 3) << "the reduction asks for its meter and for the readout";
     EXPECT_TRUE(host.edits().empty()) << "nothing is sent back";
 
     host.events.clear();

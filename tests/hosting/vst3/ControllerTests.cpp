@@ -199,7 +199,6 @@ TEST_F(Vst3Controller, ParameterWritesKeepTheCache)
     EXPECT_DOUBLE_EQ(controller().getParamNormalized(3 + 2), 0.25);
     EXPECT_EQ(controller().setState(nullptr), kNotImplemented);
     EXPECT_EQ(controller().getState(nullptr), kNotImplemented);
-    EXPECT_EQ(controller().createView("editor"), nullptr);
 }
 
 } // namespace

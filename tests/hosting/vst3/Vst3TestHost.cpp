@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 namespace vst3host {
 
@@ -42,10 +43,112 @@ tresult HostApplication::getName(char16* name)
     return kResultOk;
 }
 
-tresult HostApplication::createInstance(const uint8_t*, const uint8_t*, void** obj)
+namespace {
+
+// A counted message with its attribute list, as a host makes them; it writes itself into the
+// host's log when the last reference goes.
+class HostMessage final : public IMessage {
+public:
+    explicit HostMessage(std::vector<SentMessage>& log) : fLog(log), fAttributes(*this) {}
+
+    tresult queryInterface(const uint8_t* iid, void** obj) override
+    {
+        if (sameUid(iid, kIidFUnknown) || sameUid(iid, kIidMessage)) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32_t addRef() override { return ++fCount; }
+    uint32_t release() override
+    {
+        const uint32_t count = --fCount;
+        if (count == 0) {
+            fLog.push_back(fRecord);
+            delete this;
+        }
+        return count;
+    }
+    const char* getMessageID() override { return fRecord.id.c_str(); }
+    void setMessageID(const char* id) override { fRecord.id = id != nullptr ? id : ""; }
+    IAttributeList* getAttributes() override { return &fAttributes; }
+
+private:
+    class Attributes final : public IAttributeList {
+    public:
+        explicit Attributes(HostMessage& message) : fMessage(message) {}
+        tresult queryInterface(const uint8_t*, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32_t addRef() override { return fMessage.addRef(); }
+        uint32_t release() override { return fMessage.release(); }
+        tresult setInt(const char* id, int64_t value) override
+        {
+            fInts[id] = value;
+            SentMessage& r = fMessage.fRecord;
+            if (std::strcmp(id, "__dpf_msg_target__") == 0)
+                r.target = value;
+            else if (std::strcmp(id, "rindex") == 0)
+                r.rindex = value;
+            else if (std::strcmp(id, "started") == 0)
+                r.started = value;
+            return kResultOk;
+        }
+        tresult getInt(const char* id, int64_t* value) override
+        {
+            auto found = fInts.find(id);
+            if (found == fInts.end())
+                return kResultFalse;
+            *value = found->second;
+            return kResultOk;
+        }
+        tresult setFloat(const char* id, double value) override
+        {
+            fFloats[id] = value;
+            if (std::strcmp(id, "value") == 0) {
+                fMessage.fRecord.value = value;
+                fMessage.fRecord.hasValue = true;
+            }
+            return kResultOk;
+        }
+        tresult getFloat(const char* id, double* value) override
+        {
+            auto found = fFloats.find(id);
+            if (found == fFloats.end())
+                return kResultFalse;
+            *value = found->second;
+            return kResultOk;
+        }
+        tresult setString(const char*, const char16*) override { return kNotImplemented; }
+        tresult getString(const char*, char16*, uint32_t) override { return kNotImplemented; }
+        tresult setBinary(const char*, const void*, uint32_t) override { return kNotImplemented; }
+        tresult getBinary(const char*, const void**, uint32_t*) override { return kNotImplemented; }
+
+    private:
+        HostMessage& fMessage;
+        std::map<std::string, int64_t> fInts;
+        std::map<std::string, double> fFloats;
+    };
+
+    std::vector<SentMessage>& fLog;
+    SentMessage fRecord;
+    Attributes fAttributes;
+    uint32_t fCount = 1;
+};
+
+} // namespace
+
+tresult HostApplication::createInstance(const uint8_t* cid, const uint8_t* iid, void** obj)
 {
     *obj = nullptr;
-    return kNoInterface;
+    if (!fMessageFactory || !sameUid(cid, kIidMessage) || !sameUid(iid, kIidMessage))
+        return kNoInterface;
+    *obj = static_cast<IMessage*>(new HostMessage(fSent));
+    return kResultOk;
 }
 
 tresult MemoryStream::read(void* buffer, int32_t numBytes, int32_t* numBytesRead)

@@ -40,11 +40,26 @@ private:
     IPluginFactory3* fFactory = nullptr;
 };
 
+// One message as the module filled it in, recorded when the module released it (after sending).
+struct SentMessage {
+    std::string id;
+    int64_t target = 0;
+    int64_t rindex = -1;
+    int64_t started = -1;
+    double value = 0.0;
+    bool hasValue = false;
+};
+
+// The host's message factory (on unless fMessageFactory is cleared) keeps a log of every message
+// the module made, in the order the module let go of them.
 class HostApplication final : public HostObject<IHostApplication> {
 public:
     HostApplication() : HostObject(kIidHostApplication) {}
     tresult getName(char16* name) override;
-    tresult createInstance(const uint8_t*, const uint8_t*, void** obj) override;
+    tresult createInstance(const uint8_t* cid, const uint8_t* iid, void** obj) override;
+
+    bool fMessageFactory = true;
+    std::vector<SentMessage> fSent;
 };
 
 // A growing byte stream; a limit per call makes it deliver or take only that many bytes.
@@ -91,18 +106,39 @@ public:
     int32_t fCountOverride = 0;
 };
 
+// Records the edits that reach the host: 'b' begin, 'p' perform (with the normalised value),
+// 'e' end.
+struct HostEdit {
+    char kind;
+    ParamID id;
+    double value;
+};
+
 class ComponentHandler final : public HostObject<IComponentHandler> {
 public:
     ComponentHandler() : HostObject(kIidComponentHandler) {}
-    tresult beginEdit(ParamID) override { return kResultOk; }
-    tresult performEdit(ParamID, ParamValue) override { return kResultOk; }
-    tresult endEdit(ParamID) override { return kResultOk; }
+    tresult beginEdit(ParamID id) override
+    {
+        fEdits.push_back({'b', id, 0.0});
+        return kResultOk;
+    }
+    tresult performEdit(ParamID id, ParamValue value) override
+    {
+        fEdits.push_back({'p', id, value});
+        return kResultOk;
+    }
+    tresult endEdit(ParamID id) override
+    {
+        fEdits.push_back({'e', id, 0.0});
+        return kResultOk;
+    }
     tresult restartComponent(int32_t flags) override
     {
         fRestarts.push_back(flags);
         return kResultOk;
     }
     std::vector<int32_t> fRestarts;
+    std::vector<HostEdit> fEdits;
 };
 
 class Message final : public HostObject<IMessage> {

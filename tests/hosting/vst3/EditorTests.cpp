@@ -1,0 +1,505 @@
+// The VST3 editor as a Linux host opens it: through the module's binary interface, inside a real
+// X11 window of the host's on a private Xvfb server, ticked by the host frame's run loop. The
+// child window shows exactly the offscreen render, pointer input through the X server reaches
+// the host as begin/perform/end edits, meters reach the editor at most once per tick, sizes and
+// content scale follow the view's rules, hosts that misbehave get answers instead of crashes,
+// and opening and closing leaves nothing behind.
+#include "MorvaneLayout.hpp"
+#include "MorvaneParameters.hpp"
+#include "UIInstance.hpp"
+
+#include "DemoSignals.hpp"
+#include "Vst3EditorHost.hpp"
+#include "XvfbServer.hpp"
+
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace vst3host;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr double kDesignToWindow = 900.0 / 1080.0;
+
+hollowave_test::XvfbServer* gServer = nullptr;
+
+// Members are public: the misbehaving-host table's cases reach into the fixture.
+class Vst3Editor : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        unsetenv("DPF_SCALE_FACTOR");
+        gServer = new hollowave_test::XvfbServer("1600x1200x24");
+    }
+    static void TearDownTestSuite()
+    {
+        delete gServer;
+        gServer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (gServer->display() == nullptr)
+            GTEST_SKIP() << "Xvfb could not be started";
+        pair = std::make_unique<PluginPair>(module);
+        ASSERT_TRUE(pair->initialized);
+        window = std::make_unique<HostWindow>(display(), 1500, 1100);
+    }
+
+    void TearDown() override
+    {
+        if (view != nullptr)
+            closeView();
+        pair.reset();
+    }
+
+    Display* display() const { return gServer->display(); }
+    IEditController& controller() { return *pair->controller; }
+    std::vector<SentMessage>& sent() { return pair->host.fSent; }
+
+    IPlugView* makeView()
+    {
+        view = controller().createView("editor");
+        return view;
+    }
+
+    // The order Ardour uses: frame, two size queries, can-resize, attach.
+    tresult openView()
+    {
+        if (view == nullptr && makeView() == nullptr)
+            return kInternalError;
+        view->setFrame(&frame);
+        ViewRect rect{};
+        view->getSize(&rect);
+        view->getSize(&rect);
+        view->canResize();
+        return view->attached(window->parent(), "X11EmbedWindowID");
+    }
+
+    void closeView()
+    {
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+    }
+
+    Window editorWindow() const
+    {
+        const std::vector<Window> children = window->children();
+        return children.size() == 1 ? children[0] : 0;
+    }
+
+    IPlugViewContentScaleSupport* scaleFace()
+    {
+        return queryAs<IPlugViewContentScaleSupport>(view, kIidPlugViewContentScaleSupport);
+    }
+
+    Module module;
+    std::unique_ptr<PluginPair> pair;
+    std::unique_ptr<HostWindow> window;
+    TestFrame frame;
+    IPlugView* view = nullptr;
+};
+
+std::vector<SentMessage> toEditor(const std::vector<SentMessage>& log, size_t from = 0)
+{
+    std::vector<SentMessage> out;
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].target == 2)
+            out.push_back(log[i]);
+    return out;
+}
+
+// The product's editor offscreen, fed exactly what the module's editor was sent.
+const DGL::RasterImage& offscreenRender(DISTRHO::UIInstance& editor, const std::vector<SentMessage>& log)
+{
+    for (const SentMessage& m : toEditor(log)) {
+        if (m.id != "parameter-set")
+            continue;
+        if (m.rindex >= 3)
+            editor.parameterChanged(uint32_t(m.rindex - 3), float(m.value));
+        else if (m.rindex == 2)
+            editor.programLoaded(uint32_t(std::lround(m.value)));
+        else if (m.rindex == 1)
+            editor.setSampleRate(m.value);
+    }
+    return editor.render();
+}
+
+TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
+{
+    ASSERT_NE(makeView(), nullptr);
+    ViewRect rect{};
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right - rect.left, 900);
+    EXPECT_EQ(rect.bottom - rect.top, 650);
+    EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), kResultTrue);
+    ASSERT_EQ(openView(), kResultTrue);
+
+    // The idle cycle runs from the frame's run loop; the window connection is watched too.
+    ASSERT_EQ(frame.runLoop.fTimers.size(), 1u);
+    EXPECT_EQ(frame.runLoop.fTimers[0].period, 16u);
+    EXPECT_EQ(frame.runLoop.fWatches.size(), 1u);
+
+    // "init" brought every value: identifiers 1 to 25 in order, then "ready".
+    std::vector<SentMessage> answer = toEditor(sent());
+    ASSERT_EQ(answer.size(), 26u);
+    for (size_t i = 0; i < 25; ++i) {
+        EXPECT_EQ(answer[i].id, "parameter-set");
+        EXPECT_EQ(answer[i].rindex, int64_t(i + 1));
+    }
+    EXPECT_EQ(answer[25].id, "ready");
+    EXPECT_DOUBLE_EQ(answer[0].value, 44100.0);  // the controller's rate before any setup
+
+    frame.runLoop.run(300);
+    const Window child = editorWindow();
+    ASSERT_NE(child, 0u);
+    const WindowState state = windowState(display(), child);
+    ASSERT_TRUE(state.viewable);
+    ASSERT_EQ(state.width, 900);
+    ASSERT_EQ(state.height, 650);
+
+    DISTRHO::UISetup setup;
+    setup.scaleFactor = 1.0;
+    DISTRHO::UIInstance offscreen(setup);
+    const DGL::RasterImage& expected = offscreenRender(offscreen, sent());
+    XImage* shot = XGetImage(display(), child, 0, 0, 900, 650, AllPlanes, ZPixmap);
+    ASSERT_NE(shot, nullptr);
+    int mismatches = 0;
+    for (int y = 0; y < 650; ++y)
+        for (int x = 0; x < 900; ++x)
+            mismatches += (XGetPixel(shot, x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+    XDestroyImage(shot);
+    EXPECT_EQ(mismatches, 0);
+
+    // Closing: "close" to the controller, the ticks unregistered, the window gone.
+    const size_t before = sent().size();
+    closeView();
+    ASSERT_GT(sent().size(), before);
+    EXPECT_EQ(sent().back().id, "close");
+    EXPECT_EQ(sent().back().target, 1);
+    EXPECT_TRUE(frame.runLoop.fTimers.empty());
+    EXPECT_TRUE(frame.runLoop.fWatches.empty());
+    EXPECT_TRUE(window->children().empty());
+}
+
+// A gesture from the host's window: begin, one or more performs, end, all for one identifier.
+void expectGesture(const std::vector<HostEdit>& edits, ParamID id)
+{
+    ASSERT_GE(edits.size(), 3u);
+    EXPECT_EQ(edits.front().kind, 'b');
+    EXPECT_EQ(edits.back().kind, 'e');
+    for (size_t i = 0; i < edits.size(); ++i) {
+        EXPECT_EQ(edits[i].id, id);
+        if (i > 0 && i + 1 < edits.size())
+            EXPECT_EQ(edits[i].kind, 'p');
+    }
+}
+
+std::string pixel(double designUnits)
+{
+    return std::to_string(int(std::lround(designUnits * kDesignToWindow)));
+}
+
+TEST_F(Vst3Editor, ClicksAndDragsReachTheHostAsEdits)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    frame.runLoop.run(200);
+    std::vector<HostEdit>& edits = pair->handler.fEdits;
+
+    const DISTRHO::ButtonSpec& bypass = DISTRHO::kButtonTable[DISTRHO::kButtonBypass];
+    ASSERT_TRUE(xdotoolWhileRunning(frame.runLoop, {"mousemove", pixel(bypass.left + bypass.width / 2),
+                                                    pixel(bypass.top + DISTRHO::kButtonHeight / 2), "click", "1"}));
+    expectGesture(edits, 3 + DISTRHO::kBypass);
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_EQ(edits[1].value, 1.0);
+
+    edits.clear();
+    const DISTRHO::KnobSpec* threshold = DISTRHO::findKnob(DISTRHO::kThreshold);
+    ASSERT_NE(threshold, nullptr);
+    const std::string x = pixel(threshold->x);
+    const double y = threshold->y;
+    ASSERT_TRUE(xdotoolWhileRunning(frame.runLoop, {"mousemove", x, pixel(y), "mousedown", "1", "mousemove", x,
+                                                    pixel(y - 20), "mousemove", x, pixel(y - 50), "mouseup", "1"}));
+    expectGesture(edits, 3 + DISTRHO::kThreshold);
+    // Dragging up raises the threshold.
+    EXPECT_GT(edits[edits.size() - 2].value, 32.0 / 60.0);
+}
+
+// Blocks of 32 frames with a kick in the sidechain move the meters every block; the host passes
+// every block's meters to the controller, as it would, and ticks its loop every 16 blocks.
+TEST_F(Vst3Editor, MetersReachTheEditorAtMostOncePerTick)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    pair->start(32, kRate);
+    AudioBlock block(32);
+    const auto bass = hollowave::signals::bassLine(kRate, 32 * 16 * 60);
+    const auto kick = hollowave::signals::kickPattern(kRate, 32 * 16 * 60, 120.0);
+    std::map<ParamID, int> forwarded;
+    const size_t logStart = sent().size();
+    const int ticks = 60;
+    for (int tick = 0; tick < ticks; ++tick) {
+        for (int b = 0; b < 16; ++b) {
+            const size_t at = size_t(tick * 16 + b) * 32;
+            for (size_t i = 0; i < 32; ++i) {
+                block.channels[0][i] = block.channels[1][i] = bass[at + i];
+                block.channels[2][i] = block.channels[3][i] = kick[at + i];
+            }
+            block.outChanges.clear();
+            ASSERT_EQ(pair->processor->process(&block.data), kResultOk);
+            for (const auto& queue : block.outChanges.fQueues)
+                if (queue->fId >= 3 + DISTRHO::kInPeak && !queue->fPoints.empty()) {
+                    controller().setParamNormalized(queue->fId, queue->fPoints.back().second);
+                    ++forwarded[queue->fId];
+                }
+        }
+        frame.runLoop.tickTimers();
+    }
+
+    // Each exchange ("idle" answered by values and "ready") carries a meter at most once.
+    const std::vector<SentMessage> answers = toEditor(sent(), logStart);
+    std::map<ParamID, int> delivered, inExchange;
+    for (const SentMessage& m : answers) {
+        if (m.id == "ready") {
+            inExchange.clear();
+            continue;
+        }
+        if (m.rindex >= 3 + DISTRHO::kInPeak) {
+            ++delivered[ParamID(m.rindex)];
+            EXPECT_EQ(++inExchange[ParamID(m.rindex)], 1);
+        }
+    }
+    const ParamID keyPeak = 3 + DISTRHO::kKeyPeak;
+    EXPECT_GT(forwarded[keyPeak], 4 * ticks);  // the meter really moved many times per tick
+    EXPECT_GT(delivered[keyPeak], ticks / 2);   // and reached the editor on most ticks
+    for (const auto& [id, count] : delivered)
+        EXPECT_LE(count, ticks) << "meter " << id;
+}
+
+struct ConstraintCase {
+    int32_t width, height;
+    float scale;
+    int32_t expectedWidth, expectedHeight;
+};
+
+TEST_F(Vst3Editor, SizesFollowTheHostAndTheContentScale)
+{
+    // Asked before attaching: the base size, times the host's content scale.
+    ASSERT_NE(makeView(), nullptr);
+    IPlugViewContentScaleSupport* scale = scaleFace();
+    ASSERT_NE(scale, nullptr);
+    ViewRect rect{};
+    EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right, 1350);
+    EXPECT_EQ(rect.bottom, 975);
+    scale->release();
+    closeView();
+
+    // A size the host set before attaching is the window's size.
+    ASSERT_NE(makeView(), nullptr);
+    ViewRect hostSize{0, 0, 1080, 780};
+    ASSERT_EQ(view->onSize(&hostSize), kResultOk);
+    ASSERT_EQ(openView(), kResultTrue);
+    frame.runLoop.run(50);
+    WindowState state = windowState(display(), editorWindow());
+    EXPECT_EQ(state.width, 1080);
+    EXPECT_EQ(state.height, 780);
+    ASSERT_EQ(view->getSize(&rect), kResultOk);
+    EXPECT_EQ(rect.right - rect.left, 1080);
+
+    const ConstraintCase cases[] = {
+        {1000, 1000, 1.0f, 1000, 722},  // taller than 18:13: height from width
+        {2000, 650, 1.0f, 900, 650},    // wider: width from height
+        {100, 50, 1.0f, 720, 520},      // below the minimum
+        {100, 50, 1.5f, 1080, 780},     // the minimum grows with the scale
+    };
+    scale = scaleFace();
+    ASSERT_NE(scale, nullptr);
+    for (const ConstraintCase& c : cases) {
+        scale->setContentScaleFactor(c.scale);
+        ViewRect proposal{10, 20, 10 + c.width, 20 + c.height};
+        ASSERT_EQ(view->checkSizeConstraint(&proposal), kResultOk);
+        EXPECT_EQ(proposal.right - proposal.left, c.expectedWidth) << c.width << "x" << c.height << " @" << c.scale;
+        EXPECT_EQ(proposal.bottom - proposal.top, c.expectedHeight) << c.width << "x" << c.height << " @" << c.scale;
+        EXPECT_EQ(proposal.left, 10);
+    }
+
+    // A new content scale while attached: the editor asks the frame for the scaled size, and
+    // the frame (like Ardour's) applies it at once.
+    scale->setContentScaleFactor(1.0f);
+    ViewRect base{0, 0, 900, 650};
+    ASSERT_EQ(view->onSize(&base), kResultOk);
+    frame.fResizes.clear();
+    ASSERT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    ASSERT_FALSE(frame.fResizes.empty());
+    EXPECT_EQ(frame.fResizes.back().right, 1350);
+    EXPECT_EQ(frame.fResizes.back().bottom, 975);
+    frame.runLoop.run(50);
+    state = windowState(display(), editorWindow());
+    EXPECT_EQ(state.width, 1350);
+    EXPECT_EQ(state.height, 975);
+    scale->release();
+}
+
+// Hosts that call out of order or hand over what the view cannot use: a clear answer and a
+// diagnostics line, never a crash.
+struct MisbehaviourCase {
+    const char* what;
+    std::function<tresult(Vst3Editor&, IPlugView&)> act;
+    tresult expected;
+    const char* diagnostic;  // a part of the line, or null when none is expected
+};
+
+TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
+{
+    using Act = std::function<tresult(Vst3Editor&, IPlugView&)>;
+    auto attach = [](Vst3Editor& t, IPlugView& v) {
+        v.setFrame(&t.frame);
+        return v.attached(t.window->parent(), "X11EmbedWindowID");
+    };
+    const MisbehaviourCase cases[] = {
+        {"a second attach", Act([&](Vst3Editor& t, IPlugView& v) {
+             attach(t, v);
+             return v.attached(t.window->parent(), "X11EmbedWindowID");
+         }), kInvalidArgument, "fUIVst3 == nullptr"},
+        {"a window type of another platform", Act([](Vst3Editor& t, IPlugView& v) {
+             return v.attached(t.window->parent(), "HWND");
+         }), kNotImplemented, "HWND"},
+        {"no parent window", Act([](Vst3Editor&, IPlugView& v) { return v.attached(nullptr, "X11EmbedWindowID"); }),
+         kInvalidArgument, "parent != nullptr"},
+        {"a parent window that does not exist", Act([](Vst3Editor&, IPlugView& v) {
+             return v.attached(reinterpret_cast<void*>(uintptr_t(0x3fffff1)), "X11EmbedWindowID");
+         }), kResultFalse, "could not be made"},
+        {"removed before attaching", Act([](Vst3Editor&, IPlugView& v) { return v.removed(); }), kInvalidArgument,
+         "fUIVst3 != nullptr"},
+        {"a key before attaching", Act([](Vst3Editor&, IPlugView& v) { return v.onKeyDown('a', 0, 0); }),
+         kNotInitialized, "fUIVst3 != nullptr"},
+        {"focus before attaching", Act([](Vst3Editor&, IPlugView& v) { return v.onFocus(1); }), kNotInitialized,
+         "fUIVst3 != nullptr"},
+        {"a size constraint before attaching", Act([](Vst3Editor&, IPlugView& v) {
+             ViewRect r{0, 0, 100, 100};
+             return v.checkSizeConstraint(&r);
+         }), kNotInitialized, "fUIVst3 != nullptr"},
+        {"a key of 0x7f or above", Act([&](Vst3Editor& t, IPlugView& v) {
+             attach(t, v);
+             return v.onKeyDown(0x7f, 0, 0);
+         }), kResultFalse, "keychar >= 0 && keychar < 0x7f"},
+        {"null rectangles", Act([](Vst3Editor&, IPlugView& v) {
+             const tresult a = v.getSize(nullptr), b = v.onSize(nullptr);
+             return a == b ? a : kInternalError;
+         }), kInvalidArgument, "!= nullptr"},
+        {"an empty rectangle", Act([](Vst3Editor&, IPlugView& v) {
+             ViewRect r{100, 100, 100, 50};
+             return v.onSize(&r);
+         }), kInvalidArgument, "right > "},
+        {"attached without a frame", Act([](Vst3Editor& t, IPlugView& v) {
+             return v.attached(t.window->parent(), "X11EmbedWindowID");
+         }), kResultTrue, "fFrame != nullptr"},
+        {"a frame that answers success with a null run loop", Act([&](Vst3Editor& t, IPlugView& v) {
+             t.frame.fOffersRunLoop = false;
+             return attach(t, v);
+         }), kResultTrue, "runloop != nullptr"},
+        {"a run loop that refuses timers", Act([&](Vst3Editor& t, IPlugView& v) {
+             t.frame.runLoop.fRefuseTimers = true;
+             return attach(t, v);
+         }), kResultTrue, "refused"},
+        {"a host without a message factory", Act([&](Vst3Editor& t, IPlugView& v) {
+             t.pair->host.fMessageFactory = false;
+             return attach(t, v);
+         }), kResultTrue, "message != nullptr"},
+        {"the parent window destroyed under the editor", Act([&](Vst3Editor& t, IPlugView& v) {
+             const tresult r = attach(t, v);
+             t.frame.runLoop.run(50);
+             XDestroyWindow(t.display(), t.window->id());
+             XSync(t.display(), False);
+             t.window->forget();
+             t.frame.runLoop.run(100);
+             return r;
+         }), kResultTrue, "went away"},
+        {"the view released while attached", Act([&](Vst3Editor& t, IPlugView& v) {
+             const tresult r = attach(t, v);
+             t.frame.runLoop.run(30);
+             v.release();
+             t.view = nullptr;
+             EXPECT_TRUE(t.frame.runLoop.fTimers.empty());
+             EXPECT_TRUE(t.window->children().empty());
+             return r;
+         }), kResultTrue, "released while"},
+    };
+    for (const MisbehaviourCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.fOffersRunLoop = true;
+        frame.runLoop.fRefuseTimers = false;
+        pair->host.fMessageFactory = true;
+        if (window->id() == 0)
+            window = std::make_unique<HostWindow>(display(), 1500, 1100);
+        ASSERT_NE(makeView(), nullptr);
+        std::string lines;
+        {
+            StderrCapture capture;
+            EXPECT_EQ(c.act(*this, *view), c.expected);
+            lines = capture.text();
+        }
+        if (c.diagnostic != nullptr)
+            EXPECT_NE(lines.find(c.diagnostic), std::string::npos) << lines;
+        if (view != nullptr) {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+            view = nullptr;
+        }
+        EXPECT_TRUE(frame.runLoop.fTimers.empty());
+    }
+}
+
+TEST_F(Vst3Editor, ReadyTwiceWithoutIdleIsRefused)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    IConnectionPoint* point = queryAs<IConnectionPoint>(view, kIidConnectionPoint);
+    ASSERT_NE(point, nullptr);
+    // "init" left the editor ready; a second "ready" before its "idle" changes nothing.
+    IMessage* ready = nullptr;
+    ASSERT_EQ(pair->host.createInstance(kIidMessage.bytes, kIidMessage.bytes, reinterpret_cast<void**>(&ready)),
+              kResultOk);
+    ready->setMessageID("ready");
+    ready->getAttributes()->setInt("__dpf_msg_target__", 2);
+    StderrCapture capture;
+    EXPECT_EQ(point->notify(ready), kInternalError);
+    EXPECT_NE(capture.text().find("! fReadyForPluginData"), std::string::npos);
+    ready->release();
+    point->release();
+}
+
+// Ardour makes throw-away views and a user opens and closes editors all session long: 200 rounds
+// leave no window, no handler with the host and no X connection behind (and, in the
+// AddressSanitizer build, no leak).
+TEST_F(Vst3Editor, OpeningAndClosingTwoHundredTimesLeavesNothingBehind)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    frame.runLoop.run(20);
+    closeView();
+    const int descriptors = openDescriptors();
+    for (int round = 0; round < 200; ++round) {
+        IPlugView* throwAway = controller().createView("editor");
+        ASSERT_NE(throwAway, nullptr);
+        throwAway->isPlatformTypeSupported("X11EmbedWindowID");
+        throwAway->release();
+        ASSERT_EQ(openView(), kResultTrue);
+        frame.runLoop.tickTimers();
+        closeView();
+    }
+    EXPECT_TRUE(window->children().empty());
+    EXPECT_TRUE(frame.runLoop.fTimers.empty());
+    EXPECT_TRUE(frame.runLoop.fWatches.empty());
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+} // namespace
