@@ -83,18 +83,18 @@ double parseDecimalReal(const char* text) noexcept
     return end == text ? 0.0 : value;
 }
 
-size_t printCReal(double value, char* text, size_t size) noexcept
+size_t printCReal(double value, char* text, size_t size, int digits) noexcept
 {
     if (size == 0)
         return 0;
-    char digits[64];
+    char all[64];
     const std::to_chars_result printed =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 12);
-    size_t length = printed.ec == std::errc() ? size_t(printed.ptr - digits) : 0;
+        std::to_chars(all, all + sizeof all, value, std::chars_format::general, digits);
+    size_t length = printed.ec == std::errc() ? size_t(printed.ptr - all) : 0;
     if (length >= size)
         length = size - 1;
     for (size_t i = 0; i < length; ++i)
-        text[i] = digits[i];
+        text[i] = all[i];
     text[length] = '\0';
     return length;
 }

@@ -25,9 +25,9 @@ int32_t parseDecimalInteger(const char* text) noexcept;
 // The leading decimal number of the text (blanks skipped), or 0 when it does not begin with one.
 double parseDecimalReal(const char* text) noexcept;
 
-// The text of "%.12g" in the C locale ('.' as the decimal point, no grouping), whatever the
-// locale; returns the text's length (cut to fit, always terminated).
-size_t printCReal(double value, char* text, size_t size) noexcept;
+// The text of "%.<digits>g" (12 digits unless told) in the C locale ('.' as the decimal point,
+// no grouping), whatever the locale; returns the text's length (cut to fit, always terminated).
+size_t printCReal(double value, char* text, size_t size, int digits = 12) noexcept;
 
 // The leading decimal number of the text as the C locale reads it (blanks and one sign allowed,
 // "inf" and "nan" too), or 0 when it does not begin with one; never consults a locale.
