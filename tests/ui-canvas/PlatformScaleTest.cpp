@@ -2,6 +2,7 @@
 // under any locale, else the platform's own (on X11 the Xft.dpi resource over 96).
 #include "DecimalCommaLocale.hpp"
 #include "PlatformScale.hpp"
+#include "StderrCapture.hpp"
 #include "UIInstance.hpp"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ class ScaleUnderACommaLocale : public DecimalCommaLocale {};
 
 TEST_F(ScaleUnderACommaLocale, EnvironmentScaleReadsAPoint)
 {
-    setenv("DPF_SCALE_FACTOR", "1.5", 1);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "1.5");
     EXPECT_EQ(environmentScaleFactor(), 1.5);
-    setenv("DPF_SCALE_FACTOR", "2,5", 1);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "2,5");
     EXPECT_EQ(environmentScaleFactor(), 2.0) << "a comma ends the number";
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
 }
 
 } // namespace
