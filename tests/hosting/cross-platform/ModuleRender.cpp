@@ -14,6 +14,7 @@
 #include "ClapTestHost.hpp"
 #include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
+#include "Utf8Arguments.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <algorithm>
@@ -70,7 +71,7 @@ std::vector<std::string> stateStrings(const Case& c)
 
 bool readFloats(const std::string& path, std::vector<float>& out)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(hollowave::testsupport::pathFromUtf8(path), std::ios::binary);
     if (!file)
         return false;
     file.seekg(0, std::ios::end);
@@ -82,7 +83,7 @@ bool readFloats(const std::string& path, std::vector<float>& out)
 
 bool writeFloats(const std::string& path, const std::vector<float>& data)
 {
-    std::ofstream file(path, std::ios::binary);
+    std::ofstream file(hollowave::testsupport::pathFromUtf8(path), std::ios::binary);
     file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size() * sizeof(float)));
     return bool(file);
 }
@@ -236,19 +237,21 @@ int compare(const std::string& a, const std::string& b)
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "material" && argc == 3)
-        return writeMaterial(argv[2]);
-    if (mode == "compare" && argc == 4)
-        return compare(argv[2], argv[3]);
-    if ((mode == "clap" || mode == "vst3") && argc == 5) {
+    // Paths arrive as UTF-8 on both platforms, so a folder of any name works.
+    const std::vector<std::string> args = hollowave::testsupport::utf8Arguments(argc, argv);
+    const std::string mode = args.size() > 1 ? args[1] : "";
+    if (mode == "material" && args.size() == 3)
+        return writeMaterial(args[2]);
+    if (mode == "compare" && args.size() == 4)
+        return compare(args[2], args[3]);
+    if ((mode == "clap" || mode == "vst3") && args.size() == 5) {
         std::vector<float> input, output;
-        if (!readFloats(argv[3], input) || input.size() < 4)
-            return fail(std::string("cannot read the material ") + argv[3]);
-        const int result = mode == "clap" ? renderClap(argv[2], input, output) : renderVst3(argv[2], input, output);
+        if (!readFloats(args[3], input) || input.size() < 4)
+            return fail("cannot read the material " + args[3]);
+        const int result = mode == "clap" ? renderClap(args[2], input, output) : renderVst3(args[2], input, output);
         if (result != 0)
             return result;
-        return writeFloats(argv[4], output) ? 0 : fail(std::string("cannot write ") + argv[4]);
+        return writeFloats(args[4], output) ? 0 : fail("cannot write " + args[4]);
     }
     std::fprintf(stderr, "usage: module_render material <input.raw> | clap <module> <input.raw> <output.raw> | "
                          "vst3 <bundle> <input.raw> <output.raw> | compare <a.raw> <b.raw>\n");
