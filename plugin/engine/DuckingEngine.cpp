@@ -19,7 +19,8 @@ namespace {
 
 // Smoothed values that decay toward zero would otherwise end up stuck on the smallest
 // subnormal, which costs a microcode assist on every multiply. Below this they are worth
-// nothing to the float output and are set to zero at the end of the block.
+// nothing to the float output and are set to zero at the end of the block. Exact by "silent
+// sidechain" (outputs and meters; the envelope is compared from 1e-300 up).
 constexpr double kFlushBelow = 1e-300;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -245,7 +246,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 
 // Every input of a chunk is read before its outputs are written (in-place safe). The input and
 // detector peaks follow from each chunk's largest magnitudes: widening is exact, and the
-// positive detector gain keeps the order of magnitudes.
+// positive detector gain keeps the order of magnitudes. Exact by every scenario's meters.
 void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept
 {
     const float* const main[2] = {inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr};

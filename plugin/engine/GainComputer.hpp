@@ -25,7 +25,8 @@ struct GainComputer {
     bool canReduce;
     // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
     // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
-    // level computation, so the logarithm is skipped there without changing any result.
+    // level computation, so the logarithm is skipped there without changing any result. Exact
+    // by "noise below threshold".
     float flatBound;
 
     struct State {
