@@ -175,7 +175,9 @@ std::string uiTurtle(const PluginDescription& description, const Lv2BundleNames&
         return "";
     std::string out = "\n" + uri(names.uiUri) + "\n    a ui:X11UI ;\n    ui:binary " + uri(names.uiBinary) + " ;\n";
     out += "    lv2:requiredFeature ui:idleInterface ;\n";
-    out += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch ;\n";
+    out += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, <http://lv2plug.in/ns/ext/options#options>,\n";
+    out += "        <http://lv2plug.in/ns/ext/urid#map> ;\n";
+    out += "    <http://lv2plug.in/ns/ext/options#supportedOption> ui:scaleFactor ;\n";
     out += "    lv2:extensionData ui:idleInterface, ui:resize";
     for (const Parameter& parameter : description.parameters) {
         if ((parameter.hints & kParameterIsOutput) == 0)
