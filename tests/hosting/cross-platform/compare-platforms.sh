@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The Windows modules under wine against the Linux modules: the same material (generated once,
 # on Linux) through both platforms' CLAP and VST3 modules must give the same bits.
+# Equal bits here are wine's C runtime against glibc: the script also names the mathematical
+# functions the Windows modules still take from the system's C runtime, whose results on a real
+# Windows machine (Microsoft's msvcrt) this test cannot see.
 # usage: compare-platforms.sh <linux module-render.paths> <work folder> <windows module_render.exe>
-#                             <windows .clap> <windows .vst3 bundle> <emulator...>
+#                             <windows .clap> <windows .vst3 bundle> <objdump> <emulator...>
 set -euo pipefail
-paths=$1 work=$2 windows_program=$3 windows_clap=$4 windows_bundle=$5
-shift 5
+paths=$1 work=$2 windows_program=$3 windows_clap=$4 windows_bundle=$5 objdump=$6
+shift 6
 emulator=("$@")
 
 if [[ ! -f $paths ]]; then
@@ -31,4 +34,11 @@ for format in clap vst3; do
   echo -n "$format, Windows against Linux: "
   "$linux_program" compare "$work/linux-$format.raw" "$work/windows-$format.raw" || fail=1
 done
+
+math='sin|cos|tan|asin|acos|atan|atan2|sinh|cosh|tanh|exp|exp2|expm1|log|log10|log2|log1p|pow|cbrt|hypot'
+taken=$("$objdump" -p "$windows_clap" | sed -n '/DLL Name: msvcrt.dll/,/DLL Name:/p' | awk '{print $NF}' |
+          grep -xE "($math)f?" | sort -u | tr '\n' ' ' || true)
+if [[ -n $taken ]]; then
+  echo "note: the Windows modules take ${taken}from msvcrt.dll; equal under wine's msvcrt, not shown for Microsoft's"
+fi
 exit $fail
