@@ -198,8 +198,9 @@ void expectGesture(const std::vector<HostEdit>& edits, ParamID id)
     EXPECT_EQ(edits.back().kind, 'e');
     for (size_t i = 0; i < edits.size(); ++i) {
         EXPECT_EQ(edits[i].id, id);
-        if (i > 0 && i + 1 < edits.size())
+        if (i > 0 && i + 1 < edits.size()) {
             EXPECT_EQ(edits[i].kind, 'p');
+        }
     }
 }
 
@@ -482,8 +483,9 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
             EXPECT_EQ(c.act(*this, *view), c.expected);
             lines = capture.text();
         }
-        if (c.diagnostic != nullptr)
+        if (c.diagnostic != nullptr) {
             EXPECT_NE(lines.find(c.diagnostic), std::string::npos) << lines;
+        }
         if (view != nullptr) {
             view->removed();
             view->setFrame(nullptr);
