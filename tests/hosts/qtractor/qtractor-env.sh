@@ -11,6 +11,15 @@
 #                                   the track's plug-in list); sets editor to its X window
 #   stop_all                        ends what was started, by process id
 
+# JACK keeps one machine-wide registry in /dev/shm with room for a few servers, and a server that
+# ended badly (a test run that was killed) keeps its place there for good: enough of them and no
+# server starts. Where the system allows it (root), each run gets a /dev/shm of its own, so
+# nothing an earlier run left behind can get in the way. The sourcing script starts over inside.
+if [[ -z "${HOLLOWAVE_PRIVATE_SHM:-}" ]] && unshare -m --propagation private true 2>/dev/null; then
+  export HOLLOWAVE_PRIVATE_SHM=1
+  exec unshare -m --propagation private bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
+fi
+
 pids=()
 period=1024
 
