@@ -9,11 +9,14 @@ function(hollowave_forbid_window_system target)
 endfunction()
 
 # Every executable defined in the given folder or below it.
+# A target that measures the window system itself (the open editor's benchmark) says so with
+# the target property HOLLOWAVE_MEASURES_WINDOWS and is left out.
 function(hollowave_forbid_window_system_in folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(measuresWindows ${target} HOLLOWAVE_MEASURES_WINDOWS)
+    if(type STREQUAL "EXECUTABLE" AND NOT measuresWindows)
       hollowave_forbid_window_system(${target})
     endif()
   endforeach()

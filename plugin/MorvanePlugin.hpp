@@ -6,6 +6,7 @@
 // thread, run() on the audio thread, and the framework keeps activation and run() apart.
 #pragma once
 
+#include "MorvaneControls.hpp"
 #include "MorvaneParameters.hpp"
 #include "Plugin.hpp"
 #include "engine/DuckingEngine.hpp"

@@ -8,6 +8,7 @@
 #define DISTRHO_PLUGIN_BRAND       "Morvane"
 #define DISTRHO_PLUGIN_URI         ""
 #define DISTRHO_PLUGIN_CLAP_ID     "audio.morvane.hollowave"
+#define DISTRHO_PLUGIN_LV2_URI     "urn:morvane:hollowave"
 #define DISTRHO_PLUGIN_CLAP_FEATURES "audio-effect", "compressor", "equalizer", "stereo"
 #define DISTRHO_PLUGIN_VST3_CATEGORIES "Fx|Dynamics|EQ"
 #define DISTRHO_PLUGIN_FILE_NAME   "Morvane-Hollowave"

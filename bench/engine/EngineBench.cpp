@@ -1,5 +1,7 @@
 // Cost of the ducking engine and of the plug-in's whole audio block, in ns per stereo frame at
-// 48 kHz, for four sidechain situations and two host block sizes, next to a floor kernel that
+// 48 kHz in 256-frame host blocks, for the sidechain situations a session goes through (the
+// key reducing, below the threshold, silent, and the release tail after it stops), next to a
+// floor kernel that
 // does only the per-frame work nothing can avoid: four double-precision filter ticks, one
 // single-precision log10, one single-precision power of ten (the C library's) and a few
 // multiply-adds.
@@ -10,7 +12,7 @@
 // seconds, which would otherwise end up in the ratio.
 #include "DemoSignals.hpp"
 #include "DuckingEngine.hpp"
-#include "MorvaneParameters.hpp"
+#include "MorvaneControls.hpp"
 #include "PluginInstance.hpp"
 #include "SvfSection.hpp"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,9 +32,27 @@ constexpr double kRate = 48000.0;
 constexpr size_t kMaterialFrames = 48000 * 4;
 
 // The kick drives the reduction in the default program (zone cut) and in the full-band
-// program 3, where the full-band gain needs its power of ten on every sample.
-enum Situation { kSilent, kBelowThreshold, kKickDriving, kKickFullBand, kSituationCount };
-const char* const kSituationNames[] = {"silent", "below", "kick", "kick, full band"};
+// program 3, where the full-band gain needs its power of ten on every sample. Kick bursts
+// leave room between hits for the release. The tails start when the key stops after a
+// stretch of kicks, and are measured 1 and 3 release times later (the default 140 ms, the
+// longest 1500 ms), the last one also with an exactly silent main input.
+enum Situation {
+    kKickDriving,
+    kKickFullBand,
+    kKickBursts,
+    kBelowThreshold,
+    kSilent,
+    kTailAfter1Release,
+    kTailAfter3Releases,
+    kTailAfter3ReleasesSilentMain,
+    kTailAfter3LongReleases,
+    kSituationCount
+};
+const char* const kSituationNames[] = {"reducing (zone)",  "full band",          "kick bursts",
+                                       "key below",        "key silent",         "tail 1x release",
+                                       "tail 3x release",  "tail 3x, main 0",    "tail 3x 1500 ms"};
+
+bool isTail(Situation situation) { return situation >= kTailAfter1Release; }
 
 struct Material {
     std::vector<float> mainL, mainR, keyL, keyR;
@@ -46,14 +67,21 @@ struct Material {
             keyR = hollowave::signals::noise(0.003, kMaterialFrames, 2);
         } else if (situation == kKickDriving || situation == kKickFullBand) {
             keyL = keyR = hollowave::signals::kickPattern(kRate, kMaterialFrames, 120.0);
+        } else if (situation == kKickBursts) { // one hit every 1.5 s
+            keyL = keyR = hollowave::signals::kickPattern(kRate, kMaterialFrames, 40.0);
         }
+        if (situation == kTailAfter3ReleasesSilentMain)
+            std::fill(mainL.begin(), mainL.end(), 0.0f), std::fill(mainR.begin(), mainR.end(), 0.0f);
     }
 };
 
 const Material& material(Situation situation)
 {
-    static const Material materials[] = {Material(kSilent), Material(kBelowThreshold), Material(kKickDriving),
-                                         Material(kKickFullBand)};
+    static const Material materials[] = {Material(kKickDriving),         Material(kKickFullBand),
+                                         Material(kKickBursts),          Material(kBelowThreshold),
+                                         Material(kSilent),              Material(kTailAfter1Release),
+                                         Material(kTailAfter3Releases),  Material(kTailAfter3ReleasesSilentMain),
+                                         Material(kTailAfter3LongReleases)};
     return materials[situation];
 }
 
@@ -92,19 +120,61 @@ private:
 
 class EngineRunner : public Runner {
 public:
-    EngineRunner(Situation situation, uint32_t block) : Runner(situation, block)
+    EngineRunner(Situation situation, uint32_t block) : Runner(situation, block), fSituation(situation)
     {
+        using hollowave::Control;
         if (situation == kKickFullBand)
-            for (uint32_t i = 0; i < hollowave::kControlCount; ++i)
-                fEngine.controls[i] = DISTRHO::kFactoryPrograms[3][i];
+            fEngine.controls = DISTRHO::programControls(3);
+        else if (situation == kTailAfter3LongReleases)
+            fEngine.controls = DISTRHO::programControls(0, {{Control::release, 1500.0f}});
+        else
+            fEngine.controls = DISTRHO::programControls(0);
         fEngine.reset(kRate);
+        if (isTail(situation))
+            enterTail();
     }
 
 protected:
-    void process(const float** inputs, float** outputs) override { fEngine.process(inputs, outputs, fBlock); }
+    void process(const float** inputs, float** outputs) override
+    {
+        fEngine.process(inputs, outputs, fBlock);
+        // A tail is measured over its first 20 ms, again and again.
+        if (isTail(fSituation) && ++fTailBlocks * fBlock >= 960) {
+            fEngine = fTailStart;
+            fTailBlocks = 0;
+        }
+    }
 
 private:
+    // Two seconds of kicks at full reduction, then the key stops; the engine is kept as it
+    // stands the given number of release times later.
+    void enterTail()
+    {
+        const double releases = fSituation == kTailAfter1Release ? 1.0 : 3.0;
+        const double releaseSeconds = 0.001 * double(fEngine.controls[hollowave::Control::release]);
+        const std::vector<float> kick = hollowave::signals::kickPattern(kRate, 96000, 120.0);
+        const std::vector<float> silence(size_t(releases * releaseSeconds * kRate), 0.0f);
+        std::vector<float> out(std::max(kick.size(), silence.size()));
+        feed(kick, out);
+        feed(silence, out);
+        fTailStart = fEngine;
+    }
+
+    void feed(const std::vector<float>& key, std::vector<float>& out)
+    {
+        for (size_t start = 0; start < key.size(); start += fBlock) {
+            const uint32_t n = uint32_t(std::min<size_t>(fBlock, key.size() - start));
+            const size_t at = start % (kMaterialFrames / 2);
+            const float* inputs[4] = {&fMaterial.mainL[at], &fMaterial.mainR[at], &key[start], &key[start]};
+            float* outputs[2] = {out.data(), out.data()};
+            fEngine.process(inputs, outputs, n);
+        }
+    }
+
+    const Situation fSituation;
     hollowave::DuckingEngine fEngine;
+    hollowave::DuckingEngine fTailStart;
+    uint32_t fTailBlocks = 0;
 };
 
 class PluginRunner : public Runner {
@@ -170,16 +240,24 @@ void runBenchmark(benchmark::State& state)
         double(runner->block()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void cases(benchmark::internal::Benchmark* b)
+constexpr int kBlock = 256;
+
+void engineCases(benchmark::internal::Benchmark* b)
 {
     for (int situation = 0; situation < kSituationCount; ++situation)
-        for (int block : {64, 512})
-            b->Args({situation, block});
+        b->Args({situation, kBlock});
 }
 
-BENCHMARK_TEMPLATE(runBenchmark, FloorRunner)->Name("floorKernel")->Args({kKickDriving, 64})->Args({kKickDriving, 512});
-BENCHMARK_TEMPLATE(runBenchmark, EngineRunner)->Name("engineBlocks")->Apply(cases);
-BENCHMARK_TEMPLATE(runBenchmark, PluginRunner)->Name("pluginBlocks")->Apply(cases);
+void pluginCases(benchmark::internal::Benchmark* b)
+{
+    for (int situation = 0; situation < kSituationCount; ++situation)
+        if (!isTail(Situation(situation)))
+            b->Args({situation, kBlock});
+}
+
+BENCHMARK_TEMPLATE(runBenchmark, FloorRunner)->Name("floorKernel")->Args({kKickDriving, kBlock});
+BENCHMARK_TEMPLATE(runBenchmark, EngineRunner)->Name("engineBlocks")->Apply(engineCases);
+BENCHMARK_TEMPLATE(runBenchmark, PluginRunner)->Name("pluginBlocks")->Apply(pluginCases);
 
 double threadSeconds()
 {
@@ -207,7 +285,7 @@ double median(std::vector<double> values)
 // Median ns per frame of the runner and of the floor, measured in alternating batches.
 void alternate(Runner& runner, FloorRunner& floor, double& runnerNs, double& floorNs)
 {
-    constexpr int kBatches = 401;
+    constexpr int kBatches = 201;
     std::vector<double> a, b;
     for (int i = 0; i < 20; ++i) { // warm up
         batch(runner);
@@ -221,32 +299,54 @@ void alternate(Runner& runner, FloorRunner& floor, double& runnerNs, double& flo
     floorNs = median(b);
 }
 
-void printRatios()
+// `only`: print just the situations whose name contains it (empty: all).
+void printRatios(const std::string& only)
 {
-    std::printf("\nratio to the floor kernel (medians of alternating batches, thread processor time):\n");
-    for (uint32_t block : {64u, 512u}) {
-        std::printf("  block %u\n", block);
-        for (int situation = 0; situation < kSituationCount; ++situation) {
-            FloorRunner floor(block);
-            EngineRunner engine(Situation(situation), block);
-            PluginRunner plugin(Situation(situation), block);
-            double engineNs, floorNs, pluginNs, floorNs2;
-            alternate(engine, floor, engineNs, floorNs);
+    const bool avx = hollowave::DuckingEngine::vectorPath() == hollowave::DuckingEngine::VectorPath::avx;
+    std::printf("\nratio to the floor kernel, %d-frame blocks, %s inner loops (medians of alternating batches, "
+                "thread processor time):\n", kBlock, avx ? "AVX" : "baseline");
+    for (int situation = 0; situation < kSituationCount; ++situation) {
+        if (std::string(kSituationNames[situation]).find(only) == std::string::npos)
+            continue;
+        FloorRunner floor(kBlock);
+        EngineRunner engine(Situation(situation), kBlock);
+        double engineNs, floorNs;
+        alternate(engine, floor, engineNs, floorNs);
+        std::printf("  %-16s engine %6.2f ns (%.2fx)", kSituationNames[situation], engineNs, engineNs / floorNs);
+        if (!isTail(Situation(situation))) {
+            PluginRunner plugin(Situation(situation), kBlock);
+            double pluginNs, floorNs2;
             alternate(plugin, floor, pluginNs, floorNs2);
-            std::printf("    %-16s engine %6.2f ns (%.2fx)   plug-in block %6.2f ns (%.2fx)   floor %.2f ns\n",
-                        kSituationNames[situation], engineNs, engineNs / floorNs, pluginNs, pluginNs / floorNs2,
-                        floorNs);
+            std::printf("   plug-in block %6.2f ns (%.2fx)", pluginNs, pluginNs / floorNs2);
         }
+        std::printf("   floor %.2f ns\n", floorNs);
     }
 }
 
 } // namespace
 
+// --ratios_only=TEXT measures the ratios of the matching situations only; with
+// --benchmark_filter it also skips the Google Benchmark runs that do not match. --baseline runs
+// the engine's baseline inner loops even where the processor has AVX.
 int main(int argc, char** argv)
 {
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const bool baseline = argument == "--baseline";
+        if (baseline)
+            hollowave::DuckingEngine::selectVectorPath(hollowave::DuckingEngine::VectorPath::baseline);
+        if (baseline || argument.rfind("--ratios_only=", 0) == 0) {
+            if (!baseline)
+                only = argument.substr(14);
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            --i;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
+    printRatios(only);
     return 0;
 }

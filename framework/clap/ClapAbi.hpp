@@ -235,6 +235,80 @@ struct clap_host_params {
 };
 typedef clap_host_params clap_host_params_t;
 
+// ---- the editor: gui, timer support, posix fd support -------------------------------------
+
+// The X window id is an unsigned long: 8 bytes on Linux, 4 on Windows; the union is 8 either way.
+struct clap_window {
+    const char* api;
+    union {
+        void* cocoa;
+        unsigned long x11;
+        void* win32;
+        void* ptr;
+    };
+};
+typedef clap_window clap_window_t;
+
+struct clap_gui_resize_hints {
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+typedef clap_gui_resize_hints clap_gui_resize_hints_t;
+
+struct clap_plugin_gui {
+    bool (*is_api_supported)(const clap_plugin_t* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api)(const clap_plugin_t* plugin, const char** api, bool* is_floating);
+    bool (*create)(const clap_plugin_t* plugin, const char* api, bool is_floating);
+    void (*destroy)(const clap_plugin_t* plugin);
+    bool (*set_scale)(const clap_plugin_t* plugin, double scale);
+    bool (*get_size)(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize)(const clap_plugin_t* plugin);
+    bool (*get_resize_hints)(const clap_plugin_t* plugin, clap_gui_resize_hints_t* hints);
+    bool (*adjust_size)(const clap_plugin_t* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size)(const clap_plugin_t* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent)(const clap_plugin_t* plugin, const clap_window_t* window);
+    bool (*set_transient)(const clap_plugin_t* plugin, const clap_window_t* window);
+    void (*suggest_title)(const clap_plugin_t* plugin, const char* title);
+    bool (*show)(const clap_plugin_t* plugin);
+    bool (*hide)(const clap_plugin_t* plugin);
+};
+typedef clap_plugin_gui clap_plugin_gui_t;
+
+struct clap_host_gui {
+    void (*resize_hints_changed)(const clap_host_t* host);
+    bool (*request_resize)(const clap_host_t* host, uint32_t width, uint32_t height);
+    bool (*request_show)(const clap_host_t* host);
+    bool (*request_hide)(const clap_host_t* host);
+    void (*closed)(const clap_host_t* host, bool was_destroyed);
+};
+typedef clap_host_gui clap_host_gui_t;
+
+struct clap_plugin_timer_support {
+    void (*on_timer)(const clap_plugin_t* plugin, clap_id timer_id);
+};
+typedef clap_plugin_timer_support clap_plugin_timer_support_t;
+
+struct clap_host_timer_support {
+    bool (*register_timer)(const clap_host_t* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer)(const clap_host_t* host, clap_id timer_id);
+};
+typedef clap_host_timer_support clap_host_timer_support_t;
+
+struct clap_plugin_posix_fd_support {
+    void (*on_fd)(const clap_plugin_t* plugin, int fd, uint32_t flags);
+};
+typedef clap_plugin_posix_fd_support clap_plugin_posix_fd_support_t;
+
+struct clap_host_posix_fd_support {
+    bool (*register_fd)(const clap_host_t* host, int fd, uint32_t flags);
+    bool (*modify_fd)(const clap_host_t* host, int fd, uint32_t flags);
+    bool (*unregister_fd)(const clap_host_t* host, int fd);
+};
+typedef clap_host_posix_fd_support clap_host_posix_fd_support_t;
+
 } // extern "C"
 
 namespace clapabi {
@@ -250,6 +324,10 @@ constexpr const char* kExtParams = "clap.params";
 constexpr const char* kExtState = "clap.state";
 constexpr const char* kExtAudioPorts = "clap.audio-ports";
 constexpr const char* kExtGui = "clap.gui";
+constexpr const char* kExtTimerSupport = "clap.timer-support";
+constexpr const char* kExtPosixFdSupport = "clap.posix-fd-support";
+constexpr const char* kWindowApiX11 = "x11";
+constexpr const char* kWindowApiWin32 = "win32";
 constexpr const char* kPortStereo = "stereo";
 
 // Process results.
@@ -277,6 +355,11 @@ constexpr uint32_t kParamRescanText = 0x2;
 
 // Audio port flags.
 constexpr uint32_t kAudioPortIsMain = 0x1;
+
+// POSIX fd interest and readiness.
+constexpr uint32_t kFdRead = 0x1;
+constexpr uint32_t kFdWrite = 0x2;
+constexpr uint32_t kFdError = 0x4;
 
 } // namespace clapabi
 
@@ -413,6 +496,46 @@ HOLLOWAVE_CLAP_OFFSET(clap_plugin_audio_ports_t, get, 8);
 HOLLOWAVE_CLAP_LAYOUT(clap_host_params_t, 24, 8);
 HOLLOWAVE_CLAP_OFFSET(clap_host_params_t, clear, 8);
 HOLLOWAVE_CLAP_OFFSET(clap_host_params_t, request_flush, 16);
+
+HOLLOWAVE_CLAP_LAYOUT(clap_window_t, 16, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_window_t, x11, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_window_t, win32, 8);
+
+HOLLOWAVE_CLAP_LAYOUT(clap_gui_resize_hints_t, 12, 4);
+HOLLOWAVE_CLAP_OFFSET(clap_gui_resize_hints_t, can_resize_vertically, 1);
+HOLLOWAVE_CLAP_OFFSET(clap_gui_resize_hints_t, preserve_aspect_ratio, 2);
+HOLLOWAVE_CLAP_OFFSET(clap_gui_resize_hints_t, aspect_ratio_width, 4);
+HOLLOWAVE_CLAP_OFFSET(clap_gui_resize_hints_t, aspect_ratio_height, 8);
+
+HOLLOWAVE_CLAP_LAYOUT(clap_plugin_gui_t, 120, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, get_preferred_api, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, create, 16);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, destroy, 24);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, set_scale, 32);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, get_size, 40);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, can_resize, 48);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, get_resize_hints, 56);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, adjust_size, 64);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, set_size, 72);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, set_parent, 80);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, set_transient, 88);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, suggest_title, 96);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, show, 104);
+HOLLOWAVE_CLAP_OFFSET(clap_plugin_gui_t, hide, 112);
+
+HOLLOWAVE_CLAP_LAYOUT(clap_host_gui_t, 40, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_host_gui_t, request_resize, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_host_gui_t, request_show, 16);
+HOLLOWAVE_CLAP_OFFSET(clap_host_gui_t, request_hide, 24);
+HOLLOWAVE_CLAP_OFFSET(clap_host_gui_t, closed, 32);
+
+HOLLOWAVE_CLAP_LAYOUT(clap_plugin_timer_support_t, 8, 8);
+HOLLOWAVE_CLAP_LAYOUT(clap_host_timer_support_t, 16, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_host_timer_support_t, unregister_timer, 8);
+HOLLOWAVE_CLAP_LAYOUT(clap_plugin_posix_fd_support_t, 8, 8);
+HOLLOWAVE_CLAP_LAYOUT(clap_host_posix_fd_support_t, 24, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_host_posix_fd_support_t, modify_fd, 8);
+HOLLOWAVE_CLAP_OFFSET(clap_host_posix_fd_support_t, unregister_fd, 16);
 
 #undef HOLLOWAVE_CLAP_LAYOUT
 #undef HOLLOWAVE_CLAP_OFFSET

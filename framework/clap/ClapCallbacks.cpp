@@ -8,29 +8,6 @@ namespace DISTRHO {
 
 namespace {
 
-// Runs `call` on the instance, or answers `fallback` for a null plug-in or an exception.
-template <class Result, class Call>
-Result guarded(const clap_plugin_t* plugin, Result fallback, Call&& call) noexcept
-{
-    ClapPluginInstance* self = ClapPluginInstance::from(plugin);
-    if (self == nullptr)
-        return fallback;
-    try {
-        return call(*self);
-    } catch (...) {
-        return fallback;
-    }
-}
-
-template <class Call>
-void guardedVoid(const clap_plugin_t* plugin, Call&& call) noexcept
-{
-    guarded(plugin, 0, [&call](ClapPluginInstance& self) {
-        call(self);
-        return 0;
-    });
-}
-
 // ---- params -------------------------------------------------------------------------------
 
 uint32_t paramsCount(const clap_plugin_t* plugin)
@@ -155,7 +132,7 @@ const void* pluginGetExtension(const clap_plugin_t* plugin, const char* id)
         return &kAudioPorts;
     if (std::strcmp(id, clapabi::kExtState) == 0)
         return &kState;
-    return nullptr;
+    return editorExtension(id);
 }
 
 void pluginOnMainThread(const clap_plugin_t* plugin)

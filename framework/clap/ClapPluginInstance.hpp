@@ -10,6 +10,7 @@
 #pragma once
 
 #include "ClapAbi.hpp"
+#include "ClapEditorLink.hpp"
 #include "ClapEventQueue.hpp"
 #include "ClapPortLayout.hpp"
 #include "DiagnosticsLog.hpp"
@@ -17,6 +18,7 @@
 #include "PluginInstance.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace DISTRHO {
@@ -57,6 +59,8 @@ public:
 
     // The editor's side of the queue (the editor itself comes with the editor host).
     ClapEventQueue& editorQueue() noexcept { return fEditorQueue; }
+    // The editor, null in builds without one.
+    ClapEditor* editor() noexcept { return fEditor.get(); }
 
 private:
     class StateListener;
@@ -77,6 +81,7 @@ private:
     ClapEventQueue fEditorQueue;
     AudioThreadDiagnostics fAudioDiagnostics;
     uint32_t fCurrentProgram = 0;
+    std::unique_ptr<ClapEditor> fEditor;  // last: it refers to the members above
 };
 
 } // namespace DISTRHO

@@ -37,7 +37,8 @@ public:
 
     void programRead(uint32_t program) override { fOwner.fCurrentProgram = program; }
 
-    void parameterRead(uint32_t index, float value) override { fOwner.fCache.setValue(index, value); }
+    // Marked changed, so an open editor shows the loaded values on its next tick.
+    void parameterRead(uint32_t index, float value) override { fOwner.fCache.setValueChanged(index, value); }
 
     void readCompleted(const std::vector<bool>&) override
     {

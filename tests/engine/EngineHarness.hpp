@@ -2,7 +2,7 @@
 #pragma once
 
 #include "DuckingEngine.hpp"
-#include "MorvaneParameters.hpp"
+#include "MorvaneControls.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace hollowave::testing {
 
-using namespace DISTRHO; // parameter indices: kFrequency, kThreshold...
+using DISTRHO::programControls; // "program N plus these changes"
 
 struct Stereo {
     std::vector<float> left, right;

@@ -108,23 +108,24 @@ TEST(DetectorBand, LinkChoosesWhichControlsDesignTheDetectorBand)
     // With link on, the detector follows frequency/width; with link off, key_frequency/key_width.
     struct Case {
         float link;
-        uint32_t changed;
+        Control changed;
         bool affectsDetector;
     };
-    const Case cases[] = {{1, kKeyFrequency, false}, {1, kKeyWidth, false}, {1, kFrequency, true},
-                          {0, kFrequency, false},    {0, kWidth, false},     {0, kKeyFrequency, true}};
+    using C = Control;
+    const Case cases[] = {{1, C::keyFrequency, false}, {1, C::keyWidth, false}, {1, C::frequency, true},
+                          {0, C::frequency, false},    {0, C::width, false},     {0, C::keyFrequency, true}};
     const Stereo main(constant(0.0f, 4800), constant(0.0f, 4800));
     for (const Case& c : cases) {
         DuckingEngine a, b;
         for (DuckingEngine* e : {&a, &b}) {
-            e->controls[kLink] = c.link;
+            e->controls[Control::link] = c.link;
             e->reset(kRate);
         }
-        b.controls[c.changed] = c.changed == kKeyWidth || c.changed == kWidth ? 1.0f : 1000.0f;
+        b.controls[c.changed] = c.changed == C::keyWidth || c.changed == C::width ? 1.0f : 1000.0f;
         run(a, main, nullptr);
         run(b, main, nullptr);
         const bool same = a.keyFilter[0].a1 == b.keyFilter[0].a1 && a.keyFilter[0].k == b.keyFilter[0].k;
-        EXPECT_EQ(!same, c.affectsDetector) << "link " << c.link << ", control " << c.changed;
+        EXPECT_EQ(!same, c.affectsDetector) << "link " << c.link << ", control " << kEngineControls[uint32_t(c.changed)].symbol;
     }
 }
 
@@ -132,7 +133,7 @@ TEST(ZoneBand, FrequencyStepGlidesWithTenMillisecondsAndRedesignsEvery16Samples)
 {
     DuckingEngine engine;
     engine.reset(kRate);
-    engine.controls[kFrequency] = 1080.0f; // from 80 Hz, a step of 1000 Hz
+    engine.controls[Control::frequency] = 1080.0f; // from 80 Hz, a step of 1000 Hz
     const Stereo main(constant(0.0f, 1), constant(0.0f, 1));
     double designed = engine.zoneFilter[0].a2;
     int changes = 0;

@@ -21,9 +21,9 @@ struct Ducked {
     Stereo key;
     explicit Ducked(float depth, size_t frames) : key(constant(1.0f, frames), constant(1.0f, frames))
     {
-        engine.controls[kKeyFilter] = 0.0f;
-        engine.controls[kThreshold] = -40.0f;
-        engine.controls[kDepth] = depth;
+        engine.controls[Control::keyFilter] = 0.0f;
+        engine.controls[Control::threshold] = -40.0f;
+        engine.controls[Control::depth] = depth;
         engine.reset(kRate);
     }
 };
@@ -41,7 +41,7 @@ double largestStep(const std::vector<float>& signal)
 TEST(OutputStage, DryMixPassesTheInputWhateverTheReduction)
 {
     Ducked d(12.0f, kSecond / 2);
-    d.engine.controls[kMix] = 0.0f;
+    d.engine.controls[Control::mix] = 0.0f;
     d.engine.reset(kRate);
     const Stereo main(signals::bassLine(kRate, kSecond / 2), signals::noise(0.5, kSecond / 2));
     const Stereo out = run(d.engine, main, &d.key);
@@ -53,8 +53,8 @@ TEST(OutputStage, DryMixPassesTheInputWhateverTheReduction)
 TEST(OutputStage, HalfMixAtFullBandMode)
 {
     Ducked d(6.0f, kSecond);
-    d.engine.controls[kMix] = 50.0f;
-    d.engine.controls[kMode] = 1.0f;
+    d.engine.controls[Control::mix] = 50.0f;
+    d.engine.controls[Control::mode] = 1.0f;
     d.engine.reset(kRate);
     const Stereo main(constant(0.5f, kSecond), constant(-0.25f, kSecond));
     const Stereo out = run(d.engine, main, &d.key);
@@ -78,7 +78,7 @@ TEST(OutputStage, ZoneModeCutsTheZoneOnly)
 TEST(OutputStage, RemovedDifferenceIsSilentWithoutReduction)
 {
     DuckingEngine engine;
-    engine.controls[kMonitor] = 2.0f;
+    engine.controls[Control::monitor] = 2.0f;
     engine.reset(kRate);
     const Stereo main(signals::bassLine(kRate, kSecond), signals::bassLine(kRate, kSecond));
     const Stereo out = run(engine, main, nullptr); // no sidechain: no reduction
@@ -89,10 +89,10 @@ TEST(OutputStage, DetectorListenPlaysTheDetectorWhateverTheMix)
 {
     for (float mix : {0.0f, 37.0f, 100.0f}) {
         DuckingEngine engine;
-        engine.controls[kMonitor] = 1.0f;
-        engine.controls[kSource] = 1.0f;
-        engine.controls[kKeyFilter] = 0.0f;
-        engine.controls[kMix] = mix;
+        engine.controls[Control::monitor] = 1.0f;
+        engine.controls[Control::source] = 1.0f;
+        engine.controls[Control::keyFilter] = 0.0f;
+        engine.controls[Control::mix] = mix;
         engine.reset(kRate);
         const Stereo main(signals::noise(0.5, kSecond, 1), signals::noise(0.5, kSecond, 2));
         const Stereo out = run(engine, main, nullptr);
@@ -106,10 +106,11 @@ TEST(OutputStage, SwitchesCrossfadeWithoutJumps)
     // A slow sine with the reduction active; each switch changes what is heard a lot, but no
     // sample may jump: a hard switch would step by up to the signal's amplitude.
     struct Case {
-        uint32_t control;
+        Control control;
         float to;
     };
-    const Case cases[] = {{kMonitor, 2}, {kMonitor, 1}, {kMode, 1}, {kBypass, 1}, {kMix, 0}, {kOutput, -18}};
+    using C = Control;
+    const Case cases[] = {{C::monitor, 2}, {C::monitor, 1}, {C::mode, 1}, {C::bypass, 1}, {C::mix, 0}, {C::output, -18}};
     for (const Case& c : cases) {
         Ducked d(12.0f, kSecond);
         const Stereo main(signals::sine(100.0, 0.5, kRate, kSecond), signals::sine(100.0, 0.5, kRate, kSecond));
@@ -123,16 +124,16 @@ TEST(OutputStage, SwitchesCrossfadeWithoutJumps)
         std::vector<float> joined = out1.left;
         joined.insert(joined.end(), out2.left.begin(), out2.left.end());
         const double sineStep = 2.0 * 3.14159265 * 100.0 / kRate * 0.5;
-        EXPECT_LT(largestStep(joined), 2.0 * sineStep) << "control " << c.control;
+        EXPECT_LT(largestStep(joined), 2.0 * sineStep) << "control " << kEngineControls[uint32_t(c.control)].symbol;
     }
 }
 
 TEST(OutputStage, BypassSettlesOnTheInputAndShowsNoReduction)
 {
     Ducked d(12.0f, kSecond);
-    d.engine.controls[kBypass] = 1.0f;
-    d.engine.controls[kOutput] = -6.0f;
-    d.engine.controls[kMonitor] = 1.0f;
+    d.engine.controls[Control::bypass] = 1.0f;
+    d.engine.controls[Control::output] = -6.0f;
+    d.engine.controls[Control::monitor] = 1.0f;
     d.engine.reset(kRate);
     const Stereo main(signals::bassLine(kRate, kSecond), signals::noise(0.3, kSecond));
     const Stereo out = run(d.engine, main, &d.key);
@@ -150,7 +151,7 @@ TEST(OutputStage, InputConditioning)
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     const float kInf = std::numeric_limits<float>::infinity();
     DuckingEngine engine;
-    engine.controls[kMix] = 0.0f; // dry: the output is the conditioned input
+    engine.controls[Control::mix] = 0.0f; // dry: the output is the conditioned input
     engine.reset(kRate);
     std::vector<float> left = {0.5f, kNaN, kInf, -kInf, 100.0f, -100.0f, 64.0f, -0.25f};
     std::vector<float> right(left.size(), 0.0f);
@@ -201,7 +202,7 @@ TEST(OutputStage, MetersAreBlockPeaks)
     };
     for (Case c : {Case{1.0f, 0.0f}, Case{0.5f, -6.0206f}, Case{0.0f, -90.0f}}) {
         DuckingEngine engine;
-        engine.controls[kMix] = 0.0f;
+        engine.controls[Control::mix] = 0.0f;
         engine.reset(kRate);
         std::vector<float> in(256, 0.0f);
         in[100] = -c.amplitude;

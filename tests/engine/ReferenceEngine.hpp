@@ -2,9 +2,12 @@
 // every 16th sample, the logarithm and the power of ten on every sample, no block-level
 // shortcuts, no flushing of tiny smoothed values. The real engine skips work that cannot change
 // a result; tests run both on the same material and require the same output samples and meters.
+// Its exponentials are the engine's own (DeterministicMath.hpp), as the designs' are.
 #pragma once
 
 #include "DecibelMath.hpp"
+#include "DeterministicMath.hpp"
+#include "EngineControls.hpp"
 #include "SvfSection.hpp"
 
 #include <cmath>
@@ -13,7 +16,7 @@
 namespace hollowave::reference {
 
 struct ReferenceEngine {
-    float controls[19] = {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1};
+    EngineControls controls; // the defaults until a test writes its own
     double sampleRate = 48000;
     double envelope = 0, reductionDb = 0, heldReductionDb = 0, holdSamples = 0;
     double smoothMix = 0, smoothOutputGain = 1, smoothZoneFrequency = 90, smoothZoneWidth = 2;
@@ -28,14 +31,14 @@ struct ReferenceEngine {
         sampleRate = (std::isfinite(rate) && rate >= 8000) ? rate : 48000;
         envelope = reductionDb = heldReductionDb = holdSamples = smoothMix = 0;
         smoothOutputGain = 1;
-        smoothZoneFrequency = controls[0];
-        smoothZoneWidth = controls[1];
+        smoothZoneFrequency = controls[Control::frequency];
+        smoothZoneWidth = controls[Control::width];
         sampleCounter = 0;
-        smoothKeyFrequency = controls[18] > 0.5f ? controls[0] : controls[8];
-        smoothKeyWidth = controls[18] > 0.5f ? controls[1] : controls[9];
+        smoothKeyFrequency = controls[Control::link] > 0.5f ? controls[Control::frequency] : controls[Control::keyFrequency];
+        smoothKeyWidth = controls[Control::link] > 0.5f ? controls[Control::width] : controls[Control::keyWidth];
         normalWeight = 1;
         keyListenWeight = differenceWeight = 0;
-        smoothMode = controls[12];
+        smoothMode = controls[Control::mode];
         for (SvfSection* s : {&zoneFilter[0], &zoneFilter[1], &keyFilter[0], &keyFilter[1]})
             s->ic1eq = s->ic2eq = 0;
         meterInPeak = meterOutPeak = meterKeyPeak = -90;
@@ -59,25 +62,25 @@ struct ReferenceEngine {
 
     void process(const float* const* inputs, float* const* outputs, uint32_t frames)
     {
-        const double attackC = std::exp(-1.0 / (double(controls[5]) * 0.001 * sampleRate));
-        const double releaseC = std::exp(-1.0 / (double(controls[7]) * 0.001 * sampleRate));
-        const double a = std::exp(-1.0 / (0.01 * sampleRate));
-        const double r = std::exp(-1.0 / (0.015 * sampleRate));
-        const bool processing = controls[16] < 0.5f;
-        const double mixT = processing ? double(controls[14]) / 100.0 : 0.0;
-        const double gainT = processing ? double(floatExp10(0.05f * controls[15])) : 1.0;
-        const int monitor = processing ? int(controls[13]) : 0;
-        const double keyGain = double(floatExp10(0.05f * controls[17]));
-        const bool linked = controls[18] > 0.5f;
-        const double keyFT = linked ? controls[0] : controls[8];
-        const double keyWT = linked ? controls[1] : controls[9];
+        const double attackC = math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate));
+        const double releaseC = math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate));
+        const double a = math::exp(-1.0 / (0.01 * sampleRate));
+        const double r = math::exp(-1.0 / (0.015 * sampleRate));
+        const bool processing = controls[Control::bypass] < 0.5f;
+        const double mixT = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
+        const double gainT = processing ? double(floatExp10(0.05f * controls[Control::output])) : 1.0;
+        const int monitor = processing ? int(controls[Control::monitor]) : 0;
+        const double keyGain = double(floatExp10(0.05f * controls[Control::keyGain]));
+        const bool linked = controls[Control::link] > 0.5f;
+        const double keyFT = linked ? controls[Control::frequency] : controls[Control::keyFrequency];
+        const double keyWT = linked ? controls[Control::width] : controls[Control::keyWidth];
         double inPeak = 0, outPeak = 0, keyPeak = 0, redMax = 0;
 
         for (uint32_t i = 0; i < frames; ++i) {
             const double x[2] = {read(inputs, 0, i), read(inputs, 1, i)};
             double k[2];
             for (int c = 0; c < 2; ++c)
-                k[c] = controls[10] > 0.5f ? x[c] : read(inputs, 2 + c, i);
+                k[c] = controls[Control::source] > 0.5f ? x[c] : read(inputs, 2 + c, i);
 
             smoothKeyFrequency = a * smoothKeyFrequency + (1 - a) * keyFT;
             smoothKeyWidth = a * smoothKeyWidth + (1 - a) * keyWT;
@@ -89,7 +92,7 @@ struct ReferenceEngine {
             for (int c = 0; c < 2; ++c) {
                 g[c] = k[c] * keyGain;
                 const double f = keyFilter[c].tick(g[c]);
-                det[c] = controls[11] > 0.5f ? f : g[c];
+                det[c] = controls[Control::keyFilter] > 0.5f ? f : g[c];
             }
             double level = 0;
             for (double d : det)
@@ -98,18 +101,18 @@ struct ReferenceEngine {
             envelope = envelope < level ? level : (1 - r) * level + r * envelope;
 
             const float levelDb = 20.0f * floatLog10(std::fmax(float(envelope), 3.16228e-5f));
-            const float o = levelDb - controls[2];
-            const double s = 1.0 - 1.0 / double(controls[3]);
+            const float o = levelDb - controls[Control::threshold];
+            const double s = 1.0 - 1.0 / double(controls[Control::ratio]);
             double G = 0;
             if (o >= 3.0f)
                 G = s * double(o);
             else if (o > -3.0f)
                 G = s * ((double(o) + 3.0) * (double(o) + 3.0)) / 12.0;
-            const double T = std::fmin(std::fmax(G, 0.0), double(controls[4]));
+            const double T = std::fmin(std::fmax(G, 0.0), double(controls[Control::depth]));
             double H;
             if (T >= heldReductionDb) {
                 heldReductionDb = T;
-                holdSamples = double(controls[6]) * 0.001 * sampleRate;
+                holdSamples = double(controls[Control::hold]) * 0.001 * sampleRate;
                 H = T;
             } else if (holdSamples > 0) {
                 holdSamples -= 1;
@@ -123,8 +126,8 @@ struct ReferenceEngine {
             if (reductionDb < 1e-8)
                 reductionDb = 0;
 
-            smoothZoneFrequency = a * smoothZoneFrequency + (1 - a) * double(controls[0]);
-            smoothZoneWidth = a * smoothZoneWidth + (1 - a) * double(controls[1]);
+            smoothZoneFrequency = a * smoothZoneFrequency + (1 - a) * double(controls[Control::frequency]);
+            smoothZoneWidth = a * smoothZoneWidth + (1 - a) * double(controls[Control::width]);
             const uint32_t before = sampleCounter++;
             if ((before & 15) == 0)
                 for (SvfSection& z : zoneFilter)
@@ -135,7 +138,7 @@ struct ReferenceEngine {
             normalWeight = a * normalWeight + (1 - a) * (monitor == 0 ? 1.0 : 0.0);
             keyListenWeight = a * keyListenWeight + (1 - a) * (monitor == 1 ? 1.0 : 0.0);
             differenceWeight = a * differenceWeight + (1 - a) * (monitor == 2 ? 1.0 : 0.0);
-            smoothMode = a * smoothMode + (1 - a) * double(controls[12]);
+            smoothMode = a * smoothMode + (1 - a) * double(controls[Control::mode]);
             const double F = double(floatExp10(-0.05f * float(reductionDb)));
 
             for (int ch = 0; ch < 2; ++ch) {

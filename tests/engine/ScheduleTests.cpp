@@ -1,8 +1,6 @@
-// Reset values, the sample schedule across blocks, in-place processing, and the engine's
-// shortcuts checked against a plain transcription of the recipe.
+// Reset values, the sample schedule across blocks and in-place processing.
 #include "DemoSignals.hpp"
 #include "EngineHarness.hpp"
-#include "ReferenceEngine.hpp"
 
 #include <gtest/gtest.h>
 
@@ -47,11 +45,11 @@ TEST(Reset, UnusableRatesBecome48k)
 TEST(Reset, StartsBandsAtTheirSettingsAndFadesTheWetShareIn)
 {
     DuckingEngine engine;
-    engine.controls[kFrequency] = 300.0f;
-    engine.controls[kWidth] = 1.0f;
-    engine.controls[kMode] = 1.0f;
-    engine.controls[kLink] = 0.0f;
-    engine.controls[kKeyFrequency] = 2000.0f;
+    engine.controls[Control::frequency] = 300.0f;
+    engine.controls[Control::width] = 1.0f;
+    engine.controls[Control::mode] = 1.0f;
+    engine.controls[Control::link] = 0.0f;
+    engine.controls[Control::keyFrequency] = 2000.0f;
     engine.reset(kRate);
     EXPECT_EQ(engine.smoothZoneFrequency, 300.0);
     EXPECT_EQ(engine.smoothZoneWidth, 1.0);
@@ -68,6 +66,23 @@ TEST(Reset, StartsBandsAtTheirSettingsAndFadesTheWetShareIn)
         if (n % 240 == 0) {
             EXPECT_NEAR(engine.smoothMix, 1.0 - std::pow(a, n), 1e-12) << n;
         }
+    }
+}
+
+// Every glide has a 10 ms time constant at whatever rate the engine runs: 10 ms after a reset
+// the wet share has covered 1 - 1/e of its way, and a step of the zone frequency likewise.
+TEST(Reset, GlidesTakeTenMillisecondsAtEveryRate)
+{
+    const double oneMinusInverseE = 0.63212055882855767;
+    for (double rate : {8000.0, 44100.0, 96000.0, 192000.0}) {
+        DuckingEngine engine;
+        engine.reset(rate);
+        engine.controls[Control::frequency] = 1080.0f; // from 80 Hz
+        const size_t tenMs = size_t(rate / 100);
+        const Stereo silence(constant(0.0f, tenMs), constant(0.0f, tenMs));
+        run(engine, silence, nullptr, tenMs);
+        EXPECT_NEAR(engine.smoothMix, oneMinusInverseE, 1e-9) << rate;
+        EXPECT_NEAR((engine.smoothZoneFrequency - 80.0) / 1000.0, oneMinusInverseE, 1e-9) << rate;
     }
 }
 
@@ -125,7 +140,7 @@ TEST(Schedule, InPlaceEqualsSeparateBuffers)
     const size_t frames = 24000;
     Material m = kickAndBass(frames);
     DuckingEngine separate, inPlace;
-    separate.controls[kSource] = inPlace.controls[kSource] = 1.0f; // the detector reads the main pair too
+    separate.controls[Control::source] = inPlace.controls[Control::source] = 1.0f; // the detector reads the main pair too
     separate.reset(kRate);
     inPlace.reset(kRate);
     const Stereo expected = run(separate, m.main, &m.key, 256);
@@ -148,95 +163,11 @@ TEST(Schedule, ResetMidStreamBehavesLikeAFreshEngine)
     DuckingEngine used, fresh;
     used.reset(kRate);
     run(used, m.main, &m.key);
-    used.controls[kFrequency] = fresh.controls[kFrequency] = 150.0f;
+    used.controls[Control::frequency] = fresh.controls[Control::frequency] = 150.0f;
     used.reset(kRate);
     fresh.reset(kRate);
     const Stereo a = run(used, m.main, &m.key);
     const Stereo b = run(fresh, m.main, &m.key);
     EXPECT_EQ(a.left, b.left);
     EXPECT_EQ(a.right, b.right);
-}
-
-// The engine skips designs whose inputs did not change, logarithms of levels certainly below
-// the knee, powers of ten of a zero reduction and silent detector ticks, and flushes smoothed
-// values below 1e-300 between blocks. None of it may change an output sample or a meter.
-TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
-{
-    struct Scenario {
-        const char* name;
-        double rate;
-        float controls[19];
-        int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick
-    };
-    const Scenario scenarios[] = {
-        {"defaults, kick", 48000, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 0},
-        {"voice program", 44100, {2400, 2.5f, -28, 3, 4, 12, 45, 230, 2400, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 0},
-        {"full band pumping", 96000, {100, 2, -30, 6, 8, 2, 30, 220, 100, 2, 0, 0, 1, 0, 100, 0, 0, 0, 1}, 0},
-        {"noise below threshold", 48000, {80, 2.5f, -20, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 1},
-        {"silent sidechain", 48000, {80, 2.5f, -60, 12, 18, 0.3f, 0, 10, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 2},
-        {"no sidechain, internal", 8000, {12000, 0.3f, -40, 12, 18, 0.3f, 250, 1500, 30, 4, 1, 1, 0, 0, 50, 6, 0, 24, 0}, 3},
-        {"monitors and bypass", 48000, {200, 1, -36, 2, 9, 5, 10, 50, 3000, 0.5f, 0, 1, 1, 2, 70, -3, 1, -12, 0}, 0},
-        {"gated kick, detector unfiltered", 48000, {80, 2.5f, -50, 4, 6, 2, 0, 40, 80, 2.5f, 0, 0, 0, 0, 100, 0, 0, 0, 1}, 4},
-        {"gated kick", 44100, {80, 2.5f, -28, 4, 6, 2, 25, 140, 80, 2.5f, 0, 1, 0, 0, 100, 0, 0, 0, 1}, 4},
-    };
-    std::mt19937 random(7);
-    for (const Scenario& s : scenarios) {
-        SCOPED_TRACE(s.name);
-        const size_t frames = size_t(s.rate * 4);
-        Material m = kickAndBass(frames, s.rate);
-        if (s.keyKind == 1)
-            m.key = Stereo(signals::noise(0.02, frames, 3), signals::noise(0.02, frames, 4));
-        if (s.keyKind == 2)
-            m.key = Stereo(frames);
-        if (s.keyKind == 4) { // 50 ms bursts, long enough silences for a full release, faint tails
-            for (size_t i = 0; i < frames; ++i) {
-                const size_t phase = i % size_t(s.rate * 1.5);
-                const float gate = phase < size_t(s.rate / 20) ? 1.0f : (phase > size_t(s.rate * 1.45) ? 0.002f : 0.0f);
-                m.key.left[i] *= gate;
-                m.key.right[i] *= gate;
-            }
-        }
-
-        DuckingEngine engine;
-        reference::ReferenceEngine plain;
-        for (int i = 0; i < 19; ++i)
-            engine.controls[i] = plain.controls[i] = s.controls[i];
-        engine.reset(s.rate);
-        plain.reset(s.rate);
-
-        Stereo a(frames), b(frames);
-        size_t start = 0;
-        while (start < frames) {
-            const size_t n = std::min<size_t>(1 + random() % 1024, frames - start);
-            // Now and then a control moves between blocks, as automation does.
-            if (random() % 8 == 0) {
-                const uint32_t index = random() % 19;
-                const float value = s.controls[index] * (index >= 10 && index != 14 && index != 15 && index != 17 ? 0.0f : 0.5f);
-                const bool toggle = index == kMonitor || index == kBypass || index == kMode;
-                const float next = toggle ? float(random() % (index == kMonitor ? 3 : 2)) : value;
-                engine.controls[index] = plain.controls[index] = next;
-            }
-            const float* inputs[4] = {m.main.left.data() + start, m.main.right.data() + start,
-                                      s.keyKind == 3 ? nullptr : m.key.left.data() + start,
-                                      s.keyKind == 3 ? nullptr : m.key.right.data() + start};
-            float* outA[2] = {a.left.data() + start, a.right.data() + start};
-            float* outB[2] = {b.left.data() + start, b.right.data() + start};
-            engine.process(inputs, outA, uint32_t(n));
-            plain.process(inputs, outB, uint32_t(n));
-            ASSERT_EQ(engine.meterInPeak, plain.meterInPeak);
-            ASSERT_EQ(engine.meterOutPeak, plain.meterOutPeak);
-            ASSERT_EQ(engine.meterKeyPeak, plain.meterKeyPeak);
-            ASSERT_EQ(engine.meterReduction, plain.meterReduction);
-            // The running state agrees as well (the engine sets values under 1e-300 to zero).
-            ASSERT_EQ(engine.reductionDb, plain.reductionDb);
-            ASSERT_EQ(engine.heldReductionDb, plain.heldReductionDb);
-            ASSERT_EQ(engine.holdSamples, plain.holdSamples);
-            if (plain.envelope >= 1e-300) {
-                ASSERT_EQ(engine.envelope, plain.envelope);
-            }
-            start += n;
-        }
-        EXPECT_EQ(a.left, b.left);
-        EXPECT_EQ(a.right, b.right);
-    }
 }

@@ -6,6 +6,8 @@
 collectgarbage("stop")
 
 local work = assert(os.getenv("HOLLOWAVE_WORK"))
+local format = assert(os.getenv("HOLLOWAVE_FORMAT"))
+local pluginType = assert(({ VST3 = ARDOUR.PluginType.VST3, LV2 = ARDOUR.PluginType.LV2 })[format], format)
 local settings = assert(os.getenv("HOLLOWAVE_SETTINGS"))
 local rate = 48000
 
@@ -53,11 +55,11 @@ addPlayer(key, work .. "/key.f32")
 
 local found = false
 for p in ARDOUR.LuaAPI.list_plugins():iter() do
-  if p.type == ARDOUR.PluginType.VST3 and p.name == "Morvane Hollowave" then found = true end
+  if p.type == pluginType and p.name == "Morvane Hollowave" then found = true end
 end
-if not found then fail("the scanner's index has no Morvane Hollowave") end
+if not found then fail("Ardour's plug-in list has no " .. format .. " Morvane Hollowave") end
 
-local insert = ARDOUR.LuaAPI.new_plugin(Session, "Morvane Hollowave", ARDOUR.PluginType.VST3, "")
+local insert = ARDOUR.LuaAPI.new_plugin(Session, "Morvane Hollowave", pluginType, "")
 if insert:isnil() then fail("plug-in not created") end
 main:add_processor_by_index(insert, 1, nil, true)
 local plugin = insert:to_insert():plugin(0)
@@ -69,22 +71,28 @@ local symbols = { frequency = "Frecuencia", width = "Anchura", threshold = "Umbr
   key_frequency = "Detector frecuencia", key_width = "Detector anchura", source = "Fuente",
   key_filter = "Filtrar detector", mode = "Alcance", monitor = "Escucha", mix = "Original / efecto",
   output = "Salida", bypass = "Bypass", key_gain = "Ganancia detector", link = "Vincular detector" }
+-- LV2 numbers its audio ports among the parameters: they are left out of the list, and the
+-- setter counts controls only (for VST3 both numberings are the same).
+local controlNumber = 0
 for j = 0, plugin:parameter_count() - 1 do
-  local label = plugin:parameter_label(j)
-  if label ~= "hidden" then
-    byName[label] = j
-    if plugin:parameter_is_input(j) then inputs = inputs + 1 else outputs = outputs + 1 end
+  if not plugin:parameter_is_audio(j) then
+    local label = plugin:parameter_label(j)
+    if label ~= "hidden" then
+      byName[label] = { port = j, control = controlNumber }
+      if plugin:parameter_is_input(j) then inputs = inputs + 1 else outputs = outputs + 1 end
+    end
+    controlNumber = controlNumber + 1
   end
 end
 print(string.format("parameters: %d inputs, %d outputs", inputs, outputs))
 if inputs ~= 19 or outputs ~= 4 then fail("parameter list") end
-if byName["Reduccion"] == nil or plugin:parameter_is_input(byName["Reduccion"]) then fail("reduction meter") end
+if byName["Reduccion"] == nil or plugin:parameter_is_input(byName["Reduccion"].port) then fail("reduction meter") end
 
 for setting in settings:gmatch("%S+") do
   local symbol, value = setting:match("([%w_]+)=(%S+)")
-  local index = byName[symbols[symbol] or ""]
-  if index == nil then fail("no parameter for " .. setting) end
-  if not ARDOUR.LuaAPI.set_plugin_insert_param(insert:to_plugininsert(), index, tonumber(value)) then
+  local parameter = byName[symbols[symbol] or ""]
+  if parameter == nil then fail("no parameter for " .. setting) end
+  if not ARDOUR.LuaAPI.set_plugin_insert_param(insert:to_plugininsert(), parameter.control, tonumber(value)) then
     fail("could not set " .. setting)
   end
 end

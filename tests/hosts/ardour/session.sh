@@ -2,9 +2,9 @@
 # Runs session.lua in Ardour's headless Lua tool on a copy of the bundle and compares the
 # exported audio with hollowave-render's, which runs the plug-in directly on the same material
 # and settings.
-#   session.sh BUNDLE FIXTURE RENDER SCRIPT_DIR
+#   session.sh FORMAT BUNDLE FIXTURE RENDER SCRIPT_DIR      (FORMAT: VST3 or LV2)
 set -euo pipefail
-bundle=$1 fixture=$2 render=$3 here=$4
+format=$1 bundle=$2 fixture=$3 render=$4 here=$5
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
   echo "Ardour is not installed (scripts/install-deps --hosts)"
@@ -12,16 +12,23 @@ if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
 fi
 work=$(mktemp -d)
 [[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/vst3" "$work/cache" "$work/config/ardour7/scripts" "$work/config/ardour7/export" "$work/export"
-cp -r "$bundle" "$work/vst3/"
-module="$work/vst3/Morvane-Hollowave.vst3/Contents/x86_64-linux/Morvane-Hollowave.so"
-# Ardour ignores an index entry that is not strictly newer, in whole seconds, than the module.
-touch -d '-1 minute' "$module"
+mkdir -p "$work/plugins" "$work/cache" "$work/config/ardour7/scripts" "$work/config/ardour7/export" "$work/export"
+cp -r "$bundle" "$work/plugins/"
 cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
 cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" VST3_PATH="$work/vst3"
-
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/vst3/Morvane-Hollowave.vst3" >"$work/scan.log" 2>&1 || true
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" HOLLOWAVE_FORMAT="$format"
+case $format in
+  VST3)
+    module="$work/plugins/Morvane-Hollowave.vst3/Contents/x86_64-linux/Morvane-Hollowave.so"
+    # Ardour ignores an index entry that is not strictly newer, in whole seconds, than the module.
+    touch -d '-1 minute' "$module"
+    export VST3_PATH="$work/plugins"
+    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/plugins/Morvane-Hollowave.vst3" >"$work/scan.log" 2>&1 || true
+    ;;
+  # Ardour reads LV2 bundles itself at start-up; only this folder and the system's are searched.
+  LV2) export LV2_PATH="$work/plugins:/usr/lib/lv2" ;;
+  *) echo "unknown format $format"; exit 2 ;;
+esac
 # The reference run gets this much silence in front, cut again before comparing (session.lua).
 warmup=49152
 "$fixture" generate "$work" 4 48000 $warmup

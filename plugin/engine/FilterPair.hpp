@@ -1,0 +1,76 @@
+// Both sections of a filter pair (left and right) run as one: the pair shares its coefficients,
+// and its integrator states sit side by side in registers over a chunk of samples (going
+// through memory on every sample would lengthen the filter's dependency chain). Lane by lane
+// the same operations as SvfSection::tick.
+#pragma once
+
+#include "LaneVectors.hpp"
+#include "SvfSection.hpp"
+
+namespace hollowave {
+
+inline void copyCoefficients(SvfSection& to, const SvfSection& from) noexcept
+{
+    to.a1 = from.a1;
+    to.a2 = from.a2;
+    to.a3 = from.a3;
+    to.k = from.k;
+    to.m = from.m;
+    to.bandPass = from.bandPass;
+}
+
+struct PairState {
+    lanes::Pair ic1;
+    lanes::Pair ic2;
+
+    explicit PairState(const SvfSection (&sections)[2]) noexcept
+        : ic1{sections[0].ic1eq, sections[1].ic1eq}, ic2{sections[0].ic2eq, sections[1].ic2eq}
+    {
+    }
+
+    void storeTo(SvfSection (&sections)[2]) const noexcept
+    {
+        sections[0].ic1eq = ic1[0];
+        sections[1].ic1eq = ic1[1];
+        sections[0].ic2eq = ic2[0];
+        sections[1].ic2eq = ic2[1];
+    }
+
+    // Zero states fed a +0 input stay zero and put out a zero: such ticks can be skipped.
+    bool isSilent() const noexcept
+    {
+        const lanes::Pair zero = {0.0, 0.0};
+        return !lanes::anyLane((ic1 != zero) | (ic2 != zero));
+    }
+
+    void clearLane(int lane) noexcept
+    {
+        ic1[lane] = 0.0;
+        ic2[lane] = 0.0;
+    }
+};
+
+// SvfSection::tick on both sections of a pair; `c` holds the pair's shared coefficients.
+inline lanes::Pair tickPair(const SvfSection& c, PairState& state, lanes::Pair x) noexcept
+{
+    using lanes::Pair;
+    Pair ic1 = state.ic1;
+    Pair ic2 = state.ic2;
+    const Pair d = x - ic2;
+    const Pair band = c.a1 * ic1 + c.a2 * d;
+    const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
+    ic1 = 2.0 * band - ic1;
+    ic2 = 2.0 * low - ic2;
+    // Flushing is rare: testing first keeps the select off the states' dependency chain.
+    const Pair tiny = {1e-25, 1e-25};
+    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
+        const Pair zero = {0.0, 0.0};
+        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
+        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
+    }
+    state.ic1 = ic1;
+    state.ic2 = ic2;
+    return c.bandPass ? c.k * band : x + c.m * band;
+}
+
+} // namespace hollowave

@@ -1,0 +1,122 @@
+// The detector's level follower and gain computer: 15 ms peak envelope, soft-knee curve 6 dB
+// wide around the threshold, depth limit, hold, attack and release. It holds the constants of
+// one block; the running values belong to the engine and are passed in as a State.
+#pragma once
+
+#include "DecibelMath.hpp"
+#include "DeterministicMath.hpp"
+#include "EngineControls.hpp"
+
+namespace hollowave {
+
+// The single-precision number nearest to 3.16228e-5, a hair above 10^-4.5: about -90 dB.
+constexpr float kLevelFloor = 3.16228e-5f;
+
+struct GainComputer {
+    double attackCoefficient;
+    double releaseCoefficient;
+    double envelopeRelease;     // 15 ms one-pole
+    double envelopeAttackShare; // 1 - envelopeRelease
+    double holdLength;          // samples
+    float threshold;
+    double slope;
+    double depth;
+    // With a slope or depth of zero nothing can ever be reduced.
+    bool canReduce;
+    // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
+    // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
+    // level computation, so the logarithm is skipped there without changing any result.
+    float flatBound;
+
+    struct State {
+        double envelope;
+        double reduction;
+        double held;
+        double holdLeft;
+    };
+
+    GainComputer(const EngineControls& controls, double sampleRate) noexcept
+        : attackCoefficient(math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
+          releaseCoefficient(math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
+          envelopeRelease(math::exp(-1.0 / (0.015 * sampleRate))),
+          envelopeAttackShare(1.0 - envelopeRelease),
+          holdLength(double(controls[Control::hold]) * 0.001 * sampleRate),
+          threshold(controls[Control::threshold]),
+          slope(1.0 - 1.0 / double(controls[Control::ratio])),
+          depth(double(controls[Control::depth])),
+          canReduce(slope > 0.0 && depth > 0.0),
+          flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0)))
+    {
+    }
+
+    // True when a detector level of zero leaves the target at zero for as long as it lasts:
+    // the envelope only falls from here, and stays under the knee.
+    bool targetStaysZero(const State& s) const noexcept
+    {
+        return !canReduce || float(s.envelope) <= flatBound;
+    }
+
+    // step(s, 0) where targetStaysZero(s): the envelope decays, the hold runs out and the
+    // reduction releases toward zero; no logarithm, no curve.
+    void silentStep(State& s) const noexcept
+    {
+        s.envelope = envelopeRelease * s.envelope; // (1 - r) * 0 + r * e, exactly
+        holdAndRelease(s, 0.0);
+    }
+
+    void step(State& s, double level) const noexcept
+    {
+        if (s.envelope < level)
+            s.envelope = level;
+        else
+            s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
+
+        double target = 0.0;
+        float envelopeLevel = float(s.envelope);
+        if (envelopeLevel < kLevelFloor)
+            envelopeLevel = kLevelFloor;
+        if (canReduce && envelopeLevel > flatBound) {
+            const float levelDb = 20.0f * floatLog10(envelopeLevel);
+            const float overshoot = levelDb - threshold;
+            double curve = 0.0;
+            if (overshoot >= 3.0f) {
+                curve = slope * double(overshoot);
+            } else if (overshoot > -3.0f) {
+                const double o = double(overshoot) + 3.0;
+                curve = slope * (o * o) / 12.0;
+            }
+            target = curve < 0.0 ? 0.0 : (curve > depth ? depth : curve);
+        }
+        holdAndRelease(s, target);
+    }
+
+    void holdAndRelease(State& s, double target) const noexcept
+    {
+        // Nothing reduced, nothing held and nothing to reduce: the hold stage and the smoothing
+        // would only confirm the zeros.
+        if (target == 0.0 && s.held == 0.0 && s.reduction == 0.0) {
+            s.holdLeft = holdLength;
+            return;
+        }
+
+        double hold;
+        if (target >= s.held) {
+            s.held = target;
+            s.holdLeft = holdLength;
+            hold = target;
+        } else if (s.holdLeft > 0.0) {
+            s.holdLeft -= 1.0;
+            hold = s.held;
+        } else {
+            s.held = target;
+            hold = target;
+        }
+
+        const double c = s.reduction < hold ? attackCoefficient : releaseCoefficient;
+        s.reduction = (1.0 - c) * hold + c * s.reduction;
+        if (s.reduction < 1e-8)
+            s.reduction = 0.0;
+    }
+};
+
+} // namespace hollowave

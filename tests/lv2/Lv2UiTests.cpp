@@ -1,0 +1,218 @@
+// The built LV2 editor module in a private Xvfb server, driven as an LV2 host drives it: the
+// parent window as a feature, size requests both ways, port events in, and a knob drag that must
+// reach the host as touch, port writes and release, all on the host's idle calls.
+// GoogleTest before Xlib: Xlib's macros (None, Bool) break its templates.
+#include <gtest/gtest.h>
+
+#include "EditorSize.hpp"
+#include "MorvaneLayout.hpp"
+#include "ModuleLoader.hpp"
+#include "MorvaneParameters.hpp"
+#include "StderrCapture.hpp"
+#include "XvfbServer.hpp"
+
+#include <X11/Xlib.h>
+#include <lv2/ui/ui.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kFirstControlPort = 6;
+
+const LV2UI_Descriptor* uiDescriptor()
+{
+    static hollowave::testsupport::LoadedModule module(HOLLOWAVE_LV2_UI_MODULE);
+    using Entry = const LV2UI_Descriptor* (*)(uint32_t);
+    const auto entry = module.loaded() ? module.function<Entry>("lv2ui_descriptor") : nullptr;
+    return entry != nullptr ? entry(0) : nullptr;
+}
+
+// What the editor asked of its host.
+struct HostRecord {
+    struct Write {
+        uint32_t port;
+        float value;
+    };
+    struct Touch {
+        uint32_t port;
+        bool grabbed;
+    };
+    std::vector<Write> writes;
+    std::vector<Touch> touches;
+    std::vector<std::pair<int, int>> sizes;
+};
+
+void recordWrite(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
+{
+    auto* record = static_cast<HostRecord*>(controller);
+    if (size == sizeof(float) && protocol == 0)
+        record->writes.push_back({port, *static_cast<const float*>(buffer)});
+}
+
+int recordSize(LV2UI_Feature_Handle handle, int width, int height)
+{
+    static_cast<HostRecord*>(handle)->sizes.push_back({width, height});
+    return 0;
+}
+
+void recordTouch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
+{
+    static_cast<HostRecord*>(handle)->touches.push_back({port, grabbed});
+}
+
+class Lv2UiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { sServer = new hollowave_test::XvfbServer(); }
+    static void TearDownTestSuite()
+    {
+        delete sServer;
+        sServer = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (sServer->display() == nullptr)
+            GTEST_SKIP() << "no Xvfb server could be started";
+        ASSERT_NE(uiDescriptor(), nullptr) << "the editor module did not load";
+        Display* d = sServer->display();
+        fParent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1400, 1000, 0, 0, 0);
+        XMapWindow(d, fParent);
+        XSync(d, False);
+    }
+
+    void TearDown() override
+    {
+        if (fHandle != nullptr)
+            uiDescriptor()->cleanup(fHandle);
+        if (fParent != 0 && sServer->display() != nullptr) {
+            XDestroyWindow(sServer->display(), fParent);
+            XSync(sServer->display(), False);
+        }
+    }
+
+    LV2UI_Handle instantiate(bool withParent)
+    {
+        fParentFeature = {LV2_UI__parent, reinterpret_cast<void*>(fParent)};
+        fResizeFeature = {LV2_UI__resize, &fResize};
+        fTouchFeature = {LV2_UI__touch, &fTouch};
+        fIdleFeature = {LV2_UI__idleInterface, nullptr};
+        const LV2_Feature* features[] = {&fResizeFeature, &fTouchFeature, &fIdleFeature,
+                                         withParent ? &fParentFeature : nullptr, nullptr};
+        fHandle = uiDescriptor()->instantiate(uiDescriptor(), "urn:morvane:hollowave", "/nonexistent/", recordWrite,
+                                              &fRecord, &fWidget, features);
+        return fHandle;
+    }
+
+    bool idleUntil(const std::function<bool()>& condition)
+    {
+        const auto* idle = static_cast<const LV2UI_Idle_Interface*>(uiDescriptor()->extension_data(LV2_UI__idleInterface));
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(idle->idle(fHandle), 0);
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    void send(Window target, int type, int x, int y)
+    {
+        Display* d = sServer->display();
+        XEvent ev{};
+        ev.type = type;
+        if (type == MotionNotify) {
+            ev.xmotion.window = target;
+            ev.xmotion.x = x;
+            ev.xmotion.y = y;
+            ev.xmotion.state = Button1Mask;
+            XSendEvent(d, target, True, PointerMotionMask, &ev);
+        } else {
+            ev.xbutton.window = target;
+            ev.xbutton.button = Button1;
+            ev.xbutton.x = x;
+            ev.xbutton.y = y;
+            XSendEvent(d, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+        }
+        XFlush(d);
+    }
+
+    static hollowave_test::XvfbServer* sServer;
+    Window fParent = 0;
+    HostRecord fRecord;
+    LV2UI_Resize fResize{&fRecord, recordSize};
+    LV2UI_Touch fTouch{&fRecord, recordTouch};
+    LV2_Feature fParentFeature{}, fResizeFeature{}, fTouchFeature{}, fIdleFeature{};
+    LV2UI_Widget fWidget = nullptr;
+    LV2UI_Handle fHandle = nullptr;
+};
+
+hollowave_test::XvfbServer* Lv2UiTest::sServer = nullptr;
+
+TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
+{
+    ASSERT_NE(instantiate(true), nullptr);
+    const Window editor = Window(reinterpret_cast<uintptr_t>(fWidget));
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    ASSERT_TRUE(XQueryTree(sServer->display(), editor, &root, &parent, &children, &count));
+    if (children != nullptr)
+        XFree(children);
+    EXPECT_EQ(parent, fParent);
+    ASSERT_FALSE(fRecord.sizes.empty());
+    EXPECT_EQ(fRecord.sizes.front(), std::make_pair(int(DISTRHO::kEditorBaseSize.width), int(DISTRHO::kEditorBaseSize.height)));
+
+    // The host resizes: the window follows, kept to the editor's ratio.
+    const auto* resize = static_cast<const LV2UI_Resize*>(uiDescriptor()->extension_data(LV2_UI__resize));
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->ui_resize(fHandle, 1080, 780), 0);
+    EXPECT_TRUE(idleUntil([&] {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(sServer->display(), editor, &attributes);
+        return attributes.width == 1080 && attributes.height == 780;
+    }));
+}
+
+TEST_F(Lv2UiTest, AKnobDragReachesTheHostAsTouchWritesAndRelease)
+{
+    ASSERT_NE(instantiate(true), nullptr);
+    // Port events as a host sends them after instantiation: every control, meters included.
+    for (uint32_t i = 0; i < DISTRHO::kParameterCount; ++i) {
+        const float value = DISTRHO::kParameterTable[i].defaultValue;
+        uiDescriptor()->port_event(fHandle, kFirstControlPort + i, sizeof(float), 0, &value);
+    }
+    const Window editor = Window(reinterpret_cast<uintptr_t>(fWidget));
+    ASSERT_TRUE(idleUntil([] { return true; }));
+
+    const DISTRHO::KnobSpec* knob = DISTRHO::findKnob(DISTRHO::kThreshold);
+    const double scale = double(DISTRHO::kEditorBaseSize.width) / double(DISTRHO::kDesignWidth);
+    const int x = int(knob->x * scale), y = int(knob->y * scale);
+    send(editor, ButtonPress, x, y);
+    send(editor, MotionNotify, x, y - 40);
+    send(editor, ButtonRelease, x, y - 40);
+    const uint32_t port = kFirstControlPort + DISTRHO::kThreshold;
+    ASSERT_TRUE(idleUntil([&] { return fRecord.touches.size() >= 2; })) << "no gesture reached the host";
+    EXPECT_EQ(fRecord.touches.front().port, port);
+    EXPECT_TRUE(fRecord.touches.front().grabbed);
+    EXPECT_EQ(fRecord.touches.back().port, port);
+    EXPECT_FALSE(fRecord.touches.back().grabbed);
+    ASSERT_FALSE(fRecord.writes.empty());
+    for (const HostRecord::Write& write : fRecord.writes)
+        EXPECT_EQ(write.port, port);
+    EXPECT_GT(fRecord.writes.back().value, DISTRHO::kParameterTable[DISTRHO::kThreshold].defaultValue)
+        << "dragging up raises the threshold";
+}
+
+TEST_F(Lv2UiTest, WithoutAParentThereIsNoEditorAndOneLineSaysWhy)
+{
+    hollowave::testsupport::StderrCapture capture;
+    EXPECT_EQ(instantiate(false), nullptr);
+    const std::string text = capture.text();
+    EXPECT_EQ(capture.lines(), 1) << text;
+    EXPECT_NE(text.find("ui:parent"), std::string::npos) << text;
+}
+
+} // namespace
