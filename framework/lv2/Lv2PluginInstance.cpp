@@ -66,8 +66,14 @@ void Lv2PluginInstance::connectPort(uint32_t port, void* data) noexcept
         fOutputs[p.source] = static_cast<float*>(data);
         break;
     case Lv2PortKind::kControlInput:
+        fControls[p.source] = static_cast<float*>(data);
+        break;
     case Lv2PortKind::kControlOutput:
         fControls[p.source] = static_cast<float*>(data);
+        // A meter holds its last value from the moment it is connected: hosts that show output
+        // ports before the first block (Qtractor's editor feed) read -90 dB, not their own 0.
+        if (data != nullptr)
+            *static_cast<float*>(data) = fPlugin.getParameterValue(p.source);
         break;
     }
 }

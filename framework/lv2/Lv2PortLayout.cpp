@@ -2,13 +2,13 @@
 
 namespace DISTRHO {
 
+// The description holds exactly the configured audio ports, so its control ports start at
+// kLv2FirstControlPort.
 Lv2PortLayout::Lv2PortLayout(const PluginDescription& description)
-    : fAudioInputs(uint32_t(description.audioInputs.size())),
-      fAudioOutputs(uint32_t(description.audioOutputs.size()))
 {
-    for (uint32_t i = 0; i < fAudioInputs; ++i)
+    for (uint32_t i = 0; i < description.audioInputs.size(); ++i)
         fPorts.push_back({Lv2PortKind::kAudioInput, i});
-    for (uint32_t i = 0; i < fAudioOutputs; ++i)
+    for (uint32_t i = 0; i < description.audioOutputs.size(); ++i)
         fPorts.push_back({Lv2PortKind::kAudioOutput, i});
     for (uint32_t i = 0; i < description.parameters.size(); ++i) {
         const bool output = (description.parameters[i].hints & kParameterIsOutput) != 0;

@@ -6,6 +6,7 @@
 // Left to the caller: what a port's buffer is, and the Turtle words for each port.
 #pragma once
 
+#include "PluginInfo.hpp"
 #include "PluginInstance.hpp"
 
 #include <cstdint>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace DISTRHO {
+
+// The first control port follows every audio port: the one rule the editor module, which has no
+// description, numbers ports by.
+constexpr uint32_t kLv2FirstControlPort = DISTRHO_PLUGIN_NUM_INPUTS + DISTRHO_PLUGIN_NUM_OUTPUTS;
 
 enum class Lv2PortKind : uint8_t {
     kAudioInput,
@@ -34,16 +39,8 @@ public:
     uint32_t count() const noexcept { return uint32_t(fPorts.size()); }
     const Lv2Port& port(uint32_t index) const noexcept { return fPorts[index]; }
 
-    uint32_t audioInputCount() const noexcept { return fAudioInputs; }
-    uint32_t audioOutputCount() const noexcept { return fAudioOutputs; }
-    uint32_t firstControlPort() const noexcept { return fAudioInputs + fAudioOutputs; }
-    // The port that carries parameter `index`.
-    uint32_t portOfParameter(uint32_t index) const noexcept { return firstControlPort() + index; }
-
 private:
     std::vector<Lv2Port> fPorts;
-    uint32_t fAudioInputs;
-    uint32_t fAudioOutputs;
 };
 
 } // namespace DISTRHO

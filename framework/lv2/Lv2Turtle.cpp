@@ -2,9 +2,10 @@
 
 #include "Lv2PortLayout.hpp"
 #include "Lv2Uris.hpp"
-#include "NumericLocale.hpp"
+#include "NumberText.hpp"
 #include "PluginInfo.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -50,12 +51,11 @@ std::string uri(const std::string& text)
 // so that Turtle reads a decimal rather than an integer.
 std::string number(float value)
 {
-    ScopedCNumericLocale cLocale;
     char text[48];
     for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        const size_t length = printCReal(double(value), text, sizeof text, digits);
         float back = 0.0f;
-        if (std::sscanf(text, "%f", &back) == 1 && back == value)
+        if (std::from_chars(text, text + length, back).ec == std::errc() && back == value)
             break;
     }
     std::string out = text;
@@ -175,7 +175,9 @@ std::string uiTurtle(const PluginDescription& description, const Lv2BundleNames&
         return "";
     std::string out = "\n" + uri(names.uiUri) + "\n    a ui:X11UI ;\n    ui:binary " + uri(names.uiBinary) + " ;\n";
     out += "    lv2:requiredFeature ui:idleInterface ;\n";
-    out += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch ;\n";
+    out += "    lv2:optionalFeature ui:parent, ui:resize, ui:touch, <http://lv2plug.in/ns/ext/options#options>,\n";
+    out += "        <http://lv2plug.in/ns/ext/urid#map> ;\n";
+    out += "    <http://lv2plug.in/ns/ext/options#supportedOption> ui:scaleFactor ;\n";
     out += "    lv2:extensionData ui:idleInterface, ui:resize";
     for (const Parameter& parameter : description.parameters) {
         if ((parameter.hints & kParameterIsOutput) == 0)

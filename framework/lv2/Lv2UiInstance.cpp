@@ -1,15 +1,21 @@
 #include "Lv2UiInstance.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "Lv2PortLayout.hpp"
 #include "PluginInfo.hpp"
 
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
 #include <cstring>
 
 namespace DISTRHO {
 
 namespace {
 
-constexpr uint32_t kFirstControlPort = DISTRHO_PLUGIN_NUM_INPUTS + DISTRHO_PLUGIN_NUM_OUTPUTS;
+constexpr uint32_t kFirstControlPort = kLv2FirstControlPort;
 // The float protocol: a port event or write that carries one float.
 constexpr uint32_t kFloatProtocol = 0;
 
@@ -27,6 +33,28 @@ bool hasFeature(const LV2_Feature* const* features, const char* uri)
         if (std::strcmp((*f)->URI, uri) == 0)
             return true;
     return false;
+}
+
+// The host's display scale (ui:scaleFactor among its options), or 0 when it gives none: the
+// session then takes the platform's.
+double hostScaleFactor(const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    if (map == nullptr || map->map == nullptr || options == nullptr)
+        return 0.0;
+    const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+    for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o) {
+        if (o->key != scaleKey || o->type != floatType || o->size != sizeof(float) || o->value == nullptr)
+            continue;
+        float scale;
+        std::memcpy(&scale, o->value, sizeof scale);
+        if (std::isfinite(scale) && scale > 0.0f)
+            return scale;
+        DiagnosticsLog::line("check failed: \"ui:scaleFactor > 0\" (the host gave %g)", double(scale));
+    }
+    return 0.0;
 }
 
 } // namespace
@@ -55,6 +83,7 @@ Lv2UiInstance* Lv2UiInstance::create(LV2UI_Write_Function write, LV2UI_Controlle
     setup.parent = reinterpret_cast<uintptr_t>(feature(features, LV2_UI__parent));
     setup.windowName = DISTRHO_PLUGIN_NAME;
     setup.host = self.get();
+    setup.scaleFactor = hostScaleFactor(features);
     self->fSession = EditorSession::open(setup);
     if (!self->fSession) {
         DiagnosticsLog::line("the editor window could not be made in the host's window 0x%lx",
@@ -81,6 +110,9 @@ void Lv2UiInstance::portEvent(uint32_t port, uint32_t size, uint32_t format, con
         return;
     float value;
     std::memcpy(&value, buffer, sizeof value);
+    // A value that is not a number means nothing to draw; the editor keeps the one it has.
+    if (!std::isfinite(value))
+        return;
     fSession->editor().parameterChanged(port - kFirstControlPort, value);
 }
 

@@ -1,6 +1,7 @@
 // One LV2 editor: the X11 UI a host embeds, over the editor session the other formats open too.
-// The host gives the parent window (ui:parent), may take size requests (ui:resize) and grabs
-// (ui:touch), and drives everything through port events and the idle interface.
+// The host gives the parent window (ui:parent), may give its display scale (ui:scaleFactor
+// among its options, with the URID map to read them), may take size requests (ui:resize) and
+// grabs (ui:touch), and drives everything through port events and the idle interface.
 //
 // Ports are numbered as the DSP module numbers them: audio inputs, audio outputs, then one
 // control port per parameter in parameter order, so a parameter index is the port index less

@@ -71,7 +71,13 @@ tresult Controller::setComponentState(IBStream* state)
     if (!checkInstance())
         return kNotInitialized;
     ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
-    return readSavedState(state, listener);
+    const tresult answer = readSavedState(state, listener);
+    // An open editor shows a loaded project at once rather than on its next tick.
+    for (EditorPoint* point : fEditorPoints)
+        if (point->fConnectedToUI)
+            for (ParamID id = kParameterProgram; id < fParameters->count(); ++id)
+                sendValueToEditor(*point, id, true);
+    return answer;
 }
 
 // The controller keeps nothing of its own: everything it shows comes from the processor's state.

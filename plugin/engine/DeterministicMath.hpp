@@ -4,7 +4,8 @@
 // a coefficient is a last place in the audio.
 //
 // Only IEEE double additions, multiplications, one division (tan) and integer bit operations in
-// a fixed order (the build forbids contraction into fused multiply-adds), with the constant
+// a fixed order (the build forbids contraction into fused multiply-adds; 32-bit x86 would also
+// need SSE2 arithmetic, since the x87 unit rounds differently), with the constant
 // tables of DecibelTables.hpp. The exponentials are within about one unit in the last place
 // of the true value, tan within three (tests/engine/DeterministicMathTests.cpp checks these
 // bounds over the ranges the engine uses); they are not correctly rounded, and need not be:

@@ -19,7 +19,8 @@ namespace {
 
 // Smoothed values that decay toward zero would otherwise end up stuck on the smallest
 // subnormal, which costs a microcode assist on every multiply. Below this they are worth
-// nothing to the float output and are set to zero at the end of the block.
+// nothing to the float output and are set to zero at the end of the block. Exact by "silent
+// sidechain" (outputs and meters; the envelope is compared from 1e-300 up).
 constexpr double kFlushBelow = 1e-300;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -133,6 +134,7 @@ struct DuckingEngine::Chunk {
     float main[2][kChunkFrames];
     float key[2][kChunkFrames];
     bool mainSilent, keySilent;
+    bool detectorResting; // the detector's rest steps are left to the zone's loop
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -244,7 +246,7 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 
 // Every input of a chunk is read before its outputs are written (in-place safe). The input and
 // detector peaks follow from each chunk's largest magnitudes: widening is exact, and the
-// positive detector gain keeps the order of magnitudes.
+// positive detector gain keeps the order of magnitudes. Exact by every scenario's meters.
 void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept
 {
     const float* const main[2] = {inputs ? inputs[0] : nullptr, inputs ? inputs[1] : nullptr};
@@ -354,9 +356,15 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 {
     PairState keyState(keyFilter);
     // A silent sidechain into a silent detector filter, with the target held at zero: only the
-    // envelope's decay, the hold and the release move, so the filter and the curve are skipped.
-    // Exact by "silent sidechain", "gated kick" and "release tail into silence".
-    const bool atRest = chunk.keySilent && keyState.isSilent() && block.gainComputer.targetStaysZero(block.detector);
+    // envelope's decay, the hold and the release move, so the filter and the curve are skipped,
+    // and what is left runs in the zone's loop (GainComputer::silentStep), where it hides under
+    // the bell's own work. Exact by "silent sidechain", "gated kick" and "release tail into
+    // silence".
+    chunk.detectorResting = chunk.keySilent && keyState.isSilent() && block.gainComputer.targetStaysZero(block.detector);
+    // Only the band's smoothing and design are left then, and nothing at all once it is settled.
+    if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
+        fKeyDesign.width == block.keyBand.value[1])
+        return;
 
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         block.keyBand.advance(block.a);
@@ -365,29 +373,36 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
             keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
             copyCoefficients(keyFilter[1], keyFilter[0]);
         }
+        if (chunk.detectorResting)
+            continue;
 
-        Pair detector = {0.0, 0.0};
-        if (atRest) {
-            block.gainComputer.silentStep(block.detector);
-        } else {
-            const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
-                                            : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
-            const Pair gained = x * block.keyGain;
-            // The filter always runs, so it is settled when switched in.
-            const Pair filtered = tickPair(keyFilter[0], keyState, gained);
-            detector = block.keyFiltered ? filtered : gained;
-            const Pair magnitude = lanes::absolute(detector);
-            double level = 0.0; // a NaN compares false and so counts as 0
-            if (magnitude[0] > level)
-                level = magnitude[0];
-            if (magnitude[1] > level)
-                level = magnitude[1];
-            block.gainComputer.step(block.detector, level);
-        }
+        const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
+                                        : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
+        const Pair gained = x * block.keyGain;
+        // The filter always runs, so it is settled when switched in.
+        const Pair filtered = tickPair(keyFilter[0], keyState, gained);
+        const Pair detector = block.keyFiltered ? filtered : gained;
+        const Pair magnitude = lanes::absolute(detector);
+        double level = 0.0; // a NaN compares false and so counts as 0
+        if (magnitude[0] > level)
+            level = magnitude[0];
+        if (magnitude[1] > level)
+            level = magnitude[1];
+        block.gainComputer.step(block.detector, level);
         chunk.reduction[j] = block.detector.reduction;
         chunk.detector[j] = detector;
     }
     keyState.storeTo(keyFilter);
+}
+
+// The reduction of sample j of the chunk, and the detector signal, which is zero while the
+// detector rests.
+inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept
+{
+    if (!chunk.detectorResting)
+        return chunk.reduction[j];
+    block.gainComputer.silentStep(block.detector);
+    return block.detector.reduction;
 }
 
 // Zone band smoothing and the bell with the sample's reduction, then full-band gain, mix,
@@ -397,7 +412,7 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
     PairState zoneState(zoneFilter);
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
-        const double reduction = chunk.reduction[j];
+        const double reduction = reductionAt(block, chunk, j);
 
         block.zoneBand.advance(block.a);
         if (((block.counter + j) & 15u) == 0) {
@@ -436,10 +451,12 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
         Pair out;
         if (block.normalOnly && !lanes::anyZero(normal))
             out = normal * outputGain;
-        else
-            out = (normal * block.normalAndKeyListen.value[0] + chunk.detector[j] * block.normalAndKeyListen.value[1] +
+        else {
+            const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
+            out = (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
                    removed * block.differenceAndMode.value[0]) *
                   outputGain;
+        }
 
         // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
         const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
@@ -469,19 +486,21 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
 void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
     uint32_t lastDesign = chunk.frames;
-    double frequency = 0.0, width = 0.0;
+    double frequency = 0.0, width = 0.0, reductionAtDesign = 0.0;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
+        const double reduction = reductionAt(block, chunk, j);
         block.zoneBand.advance(block.a);
         if (((block.counter + j) & 15u) == 0) {
             lastDesign = j;
             frequency = block.zoneBand.value[0];
             width = block.zoneBand.value[1];
+            reductionAtDesign = reduction;
         }
-        if (chunk.reduction[j] > block.reductionMax)
-            block.reductionMax = chunk.reduction[j];
+        if (reduction > block.reductionMax)
+            block.reductionMax = reduction;
     }
     if (lastDesign < chunk.frames) {
-        const double reduction = chunk.reduction[lastDesign];
+        const double reduction = reductionAtDesign;
         if (fZoneDesign.follow(frequency, width, sampleRate) || reduction != fZoneDesignReductionDb) {
             zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
             copyCoefficients(zoneFilter[1], zoneFilter[0]);

@@ -76,6 +76,7 @@ private:
 #endif
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void finishBlock(Block& block) noexcept;
 

@@ -25,7 +25,8 @@ struct GainComputer {
     bool canReduce;
     // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
     // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
-    // level computation, so the logarithm is skipped there without changing any result.
+    // level computation, so the logarithm is skipped there without changing any result. Exact
+    // by "noise below threshold".
     float flatBound;
 
     struct State {
@@ -61,7 +62,17 @@ struct GainComputer {
     void silentStep(State& s) const noexcept
     {
         s.envelope = envelopeRelease * s.envelope; // (1 - r) * 0 + r * e, exactly
-        holdAndRelease(s, 0.0);
+        if (s.held != 0.0) {
+            holdAndRelease(s, 0.0);
+            return;
+        }
+        // Nothing held: a zero target restarts the hold and the reduction releases toward zero,
+        // (1 - c) * 0 + c * reduction being exactly c * reduction. One multiplication per
+        // sample is all the release tail costs.
+        s.holdLeft = holdLength;
+        s.reduction = releaseCoefficient * s.reduction;
+        if (s.reduction < 1e-8)
+            s.reduction = 0.0;
     }
 
     void step(State& s, double level) const noexcept

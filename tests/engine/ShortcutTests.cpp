@@ -69,6 +69,8 @@ void matchThePlainRecipe()
          programControls(0, {{C::threshold, -60}, {C::ratio, 12}, {C::depth, 18}, {C::attack, 0.3f}, {C::hold, 0},
                              {C::release, 10}}),
          2},
+        {"silent sidechain, detector listened", 44100,
+         programControls(0, {{C::threshold, -60}, {C::monitor, 1}, {C::mix, 50}, {C::output, -6}}), 2},
         {"no sidechain, internal", 8000,
          programControls(0, {{C::frequency, 12000}, {C::width, 0.3f}, {C::threshold, -40}, {C::ratio, 12},
                              {C::depth, 18}, {C::attack, 0.3f}, {C::hold, 250}, {C::release, 1500},

@@ -122,6 +122,18 @@ TEST_P(Lv2ModuleTest, ProcessesLikeThePluginWithControlsTakenAtBlockEdges)
 INSTANTIATE_TEST_SUITE_P(Buffers, Lv2ModuleTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "InPlace" : "Separate"; });
 
+TEST(Lv2Module, MetersHoldTheirValueFromTheMomentTheyAreConnected)
+{
+    ASSERT_NE(descriptor(), nullptr);
+    Lv2TestInstance module(descriptor(), kRate, kBlock);
+    for (uint32_t m = DISTRHO::kInPeak; m <= DISTRHO::kReduction; ++m) {
+        float cell = 12345.0f;
+        module.connectControl(m, &cell);
+        EXPECT_EQ(cell, DISTRHO::kParameterTable[m].defaultValue) << DISTRHO::kParameterTable[m].symbol;
+        module.connectControl(m, &module.control(m));
+    }
+}
+
 TEST(Lv2Module, RunAllocatesNothingAndNeverWaits)
 {
     if (!RealTimeProbe::available())

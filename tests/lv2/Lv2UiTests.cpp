@@ -12,9 +12,13 @@
 #include "XvfbServer.hpp"
 
 #include <X11/Xlib.h>
+#include <lv2/atom/atom.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -94,13 +98,26 @@ protected:
         }
     }
 
-    LV2UI_Handle instantiate(bool withParent)
+    // Two URIs are all the editor maps: the scale option's key and its type.
+    static LV2_URID mapUri(LV2_URID_Map_Handle, const char* uri)
+    {
+        return std::strcmp(uri, LV2_UI__scaleFactor) == 0 ? 1 : std::strcmp(uri, LV2_ATOM__Float) == 0 ? 2 : 3;
+    }
+
+    LV2UI_Handle instantiate(bool withParent, float scale = 0.0f)
     {
         fParentFeature = {LV2_UI__parent, reinterpret_cast<void*>(fParent)};
         fResizeFeature = {LV2_UI__resize, &fResize};
         fTouchFeature = {LV2_UI__touch, &fTouch};
         fIdleFeature = {LV2_UI__idleInterface, nullptr};
+        fScale = scale;
+        fOptions[0] = {LV2_OPTIONS_INSTANCE, 0, 1, sizeof(float), 2, &fScale};
+        fOptions[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        fOptionsFeature = {LV2_OPTIONS__options, fOptions};
+        fMapFeature = {LV2_URID__map, &fMap};
+        const bool scaled = scale != 0.0f;
         const LV2_Feature* features[] = {&fResizeFeature, &fTouchFeature, &fIdleFeature,
+                                         scaled ? &fOptionsFeature : &fIdleFeature, scaled ? &fMapFeature : &fIdleFeature,
                                          withParent ? &fParentFeature : nullptr, nullptr};
         fHandle = uiDescriptor()->instantiate(uiDescriptor(), "urn:morvane:hollowave", "/nonexistent/", recordWrite,
                                               &fRecord, &fWidget, features);
@@ -145,7 +162,10 @@ protected:
     HostRecord fRecord;
     LV2UI_Resize fResize{&fRecord, recordSize};
     LV2UI_Touch fTouch{&fRecord, recordTouch};
-    LV2_Feature fParentFeature{}, fResizeFeature{}, fTouchFeature{}, fIdleFeature{};
+    LV2_Feature fParentFeature{}, fResizeFeature{}, fTouchFeature{}, fIdleFeature{}, fOptionsFeature{}, fMapFeature{};
+    LV2_URID_Map fMap{nullptr, mapUri};
+    LV2_Options_Option fOptions[2]{};
+    float fScale = 0.0f;
     LV2UI_Widget fWidget = nullptr;
     LV2UI_Handle fHandle = nullptr;
 };
@@ -174,6 +194,14 @@ TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
         XGetWindowAttributes(sServer->display(), editor, &attributes);
         return attributes.width == 1080 && attributes.height == 780;
     }));
+}
+
+TEST_F(Lv2UiTest, TheHostsScaleSizesTheEditor)
+{
+    ASSERT_NE(instantiate(true, 1.5f), nullptr);
+    ASSERT_FALSE(fRecord.sizes.empty());
+    const DISTRHO::EditorSize scaled = DISTRHO::scaledEditorSize(DISTRHO::kEditorBaseSize, 1.5);
+    EXPECT_EQ(fRecord.sizes.front(), std::make_pair(int(scaled.width), int(scaled.height)));
 }
 
 TEST_F(Lv2UiTest, AKnobDragReachesTheHostAsTouchWritesAndRelease)

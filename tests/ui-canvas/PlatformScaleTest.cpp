@@ -2,6 +2,7 @@
 // same way under any locale, and the X server's Xft.dpi resource over 96.
 #include "DecimalCommaLocale.hpp"
 #include "ScaleText.hpp"
+#include "StderrCapture.hpp"
 #include "UIInstance.hpp"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ class ScaleUnderACommaLocale : public DecimalCommaLocale {};
 
 TEST_F(ScaleUnderACommaLocale, EnvironmentScaleReadsAPoint)
 {
-    setenv("DPF_SCALE_FACTOR", "1.5", 1);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "1.5");
     EXPECT_EQ(defaultScaleFactor(), 1.5);
-    setenv("DPF_SCALE_FACTOR", "2,5", 1);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "2,5");
     EXPECT_EQ(defaultScaleFactor(), 2.0) << "a comma ends the number";
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
 }
 
 } // namespace

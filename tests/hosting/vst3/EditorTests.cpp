@@ -283,6 +283,25 @@ TEST_F(Vst3Editor, MetersReachTheEditorAtMostOncePerTick)
         EXPECT_LE(count, ticks) << "meter " << id;
 }
 
+// A project loaded while the editor is open: the controller reads the processor's state and the
+// editor gets the program and the restored values within the same call, before any tick.
+TEST_F(Vst3Editor, AStateReadReachesTheOpenEditorAtOnce)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    const size_t logStart = sent().size();
+    MemoryStream stream(stateStream({"__dpf_program__", "3", "__dpf_parameters_begin__", "threshold", "-20",
+                                     "mix", "50", "__dpf_parameters_end__"}));
+    ASSERT_EQ(controller().setComponentState(&stream), kResultOk);
+    std::map<int64_t, double> values;
+    for (const SentMessage& m : toEditor(sent(), logStart))
+        if (m.id == "parameter-set")
+            values[m.rindex] = m.value;
+    EXPECT_EQ(values[2], 3.0);
+    EXPECT_EQ(values[3 + DISTRHO::kThreshold], -20.0);
+    EXPECT_EQ(values[3 + DISTRHO::kMix], 50.0);
+    EXPECT_EQ(values.count(3 + DISTRHO::kInPeak), 0u);  // only what the state set
+}
+
 struct ConstraintCase {
     int32_t width, height;
     float scale;

@@ -12,23 +12,12 @@ if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
 fi
 work=$(mktemp -d)
 [[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/plugins" "$work/cache" "$work/config/ardour7/scripts" "$work/config/ardour7/export" "$work/export"
-cp -r "$bundle" "$work/plugins/"
+mkdir -p "$work/export"
+source "$here/ardour-env.sh"
+ardour_prepare "$format" "$bundle" "$work"
 cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
 cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" HOLLOWAVE_FORMAT="$format"
-case $format in
-  VST3)
-    module="$work/plugins/Morvane-Hollowave.vst3/Contents/x86_64-linux/Morvane-Hollowave.so"
-    # Ardour ignores an index entry that is not strictly newer, in whole seconds, than the module.
-    touch -d '-1 minute' "$module"
-    export VST3_PATH="$work/plugins"
-    LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/plugins/Morvane-Hollowave.vst3" >"$work/scan.log" 2>&1 || true
-    ;;
-  # Ardour reads LV2 bundles itself at start-up; only this folder and the system's are searched.
-  LV2) export LV2_PATH="$work/plugins:/usr/lib/lv2" ;;
-  *) echo "unknown format $format"; exit 2 ;;
-esac
+
 # The reference run gets this much silence in front, cut again before comparing (session.lua).
 warmup=49152
 "$fixture" generate "$work" 4 48000 $warmup
@@ -41,7 +30,7 @@ settings=(frequency=120 width=2 threshold=-30 ratio=6 depth=9 attack=2 hold=30 r
 # before the marker, with no plug-in code on the stack: such a run is tried once more.
 for attempt in 1 2; do
   rm -rf "$work/session" "$work/export"/*
-  HOLLOWAVE_WORK="$work" HOLLOWAVE_SETTINGS="${settings[*]}" timeout 240 ardour7-lua "$here/session.lua" \
+  HOLLOWAVE_SETTINGS="${settings[*]}" timeout 240 ardour7-lua "$here/session.lua" \
     >"$work/session.log" 2>&1 || true
   grep -v "Ignored format" "$work/session.log"
   [[ -f "$work/exported" ]] && break

@@ -6,17 +6,20 @@
 # its source button (a session's stored values do not reach a CLAP plug-in in Qtractor 0.9.31),
 # so the edit also travels the real host's way, out of process() into Qtractor.
 #   process.sh CLAP SHIM FIXTURE RENDER SCRIPT_DIR
-# The recording starts one period after the clip and Qtractor fades the first and the last
-# period, so the material is padded with silence at both ends and cut again. A loaded machine
-# occasionally spoils a take without telling, so a result counts only when two takes agree.
-# They agree to the tolerance of the comparison, not bit for bit: the second take starts with
-# what is left of the first one's release, a few units in the last place.
+# Qtractor fades the first and the last recorded period, so the material is padded with silence
+# at both ends and cut again. The recording usually starts one period after the clip, but on a
+# loaded machine now and then one period later, so each take is cut where its sound begins
+# (silence in gives exact zeros out). A loaded machine also spoils a take now and then without
+# telling, so a result counts only when two takes agree. Takes differ among themselves by up to
+# a few 1e-5 in their first milliseconds (measured; the offline reference is exact), so they
+# agree, and are held against the reference, within 1e-4: 80 dB below full scale, and far below
+# anything a wrong setting or a wrong path gives.
 set -euo pipefail
 clap=$1 shim=$(realpath "$2") fixture=$3 render=$4 here=$5
 source "$here/qtractor-env.sh"
 prepare_work "$clap" qtractor jackd jack_capture jack_transport Xvfb xdotool xwininfo sox
 warmup=49152 pad=$((4 * period))
-"$fixture" generate "$work" 3 48000 $warmup
+"$fixture" generate "$work" 2 48000 $warmup
 sox "$work/main.wav" "$work/clip.wav" pad ${pad}s ${pad}s
 frames=$(soxi -s "$work/main.wav")
 length=$(soxi -s "$work/clip.wav")
@@ -49,18 +52,23 @@ take() {
   [[ -f "$out" ]] || { echo "jack_capture wrote nothing"; cat "$work/capture.log"; return 1; }
 }
 
-# The clip's frame `pad` arrives at recorded frame pad + period.
+"$render" "$work/main-warm.wav" -o "$work/reference.wav" --block $period --set source=1
+lead=$(( $("$fixture" onset "$work/reference.wav") - warmup ))
+
 cut_take() {
-  sox "$1" -e floating-point -b 32 "$2" trim $((pad + period))s ${frames}s
+  local start
+  start=$(( $("$fixture" onset "$1") - lead ))
+  ((start >= pad)) || { echo "take $1 has no sound where the material should be"; return 1; }
+  sox "$1" -e floating-point -b 32 "$2" trim ${start}s ${frames}s
 }
 
 agreed=""
 cuts=()
 for attempt in 1 2 3 4 5 6; do
   take "$work/take-$attempt.wav" || continue
-  cut_take "$work/take-$attempt.wav" "$work/cut-$attempt.wav"
+  cut_take "$work/take-$attempt.wav" "$work/cut-$attempt.wav" || continue
   for earlier in "${cuts[@]}"; do
-    if "$fixture" compare "$work/cut-$attempt.wav" "$earlier" 1e-6 0 >/dev/null; then
+    if "$fixture" compare "$work/cut-$attempt.wav" "$earlier" 1e-4 0 >/dev/null; then
       agreed="$work/cut-$attempt.wav"
       break 2
     fi
@@ -70,5 +78,4 @@ for attempt in 1 2 3 4 5 6; do
 done
 [[ -n "$agreed" ]] || { echo "no two takes agreed"; exit 1; }
 
-"$render" "$work/main-warm.wav" -o "$work/reference.wav" --block $period --set source=1
-"$fixture" compare "$agreed" "$work/reference.wav" 1e-6 $warmup
+"$fixture" compare "$agreed" "$work/reference.wav" 1e-4 $warmup
