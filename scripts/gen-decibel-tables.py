@@ -59,4 +59,44 @@ for j in range(1 << EXP_BITS):
     value = Decimal(2) ** (Decimal(j) / Decimal(1 << EXP_BITS))
     print(f"    {to_double_hex(value)},")
 print("};\n")
+
+
+def split(d, bits=None):
+    """d as hi + lo: hi the double nearest d (or d cut to `bits` significant bits, so that
+    products with short factors stay exact), lo the double nearest the rest."""
+    if bits is None:
+        hi = Decimal(float(d))
+    else:
+        exponent = 0
+        scaled = abs(d)
+        while scaled >= 2:
+            scaled /= 2
+            exponent += 1
+        while scaled < 1:
+            scaled *= 2
+            exponent -= 1
+        unit = Decimal(2) ** (exponent - bits + 1)
+        hi = (d / unit).to_integral_value(rounding="ROUND_HALF_EVEN") * unit
+    return to_double_hex(hi), to_double_hex(d - hi)
+
+
+LN2 = Decimal(2).ln()
+LN10 = Decimal(10).ln()
+PI = Decimal("3.14159265358979323846264338327950288419716939937510582097494459")
+constants = [
+    ("kLog10Of2", LN2 / LN10, None, "log10(2)"),
+    ("kLog10OfE", 1 / LN10, None, "log10(e)"),
+    ("kLog2Of10", LN10 / LN2, 29, "log2(10), hi with 29 bits: hi times a float is exact"),
+    ("kLn2", LN2, None, "ln(2)"),
+    ("kLn2Over32", LN2 / 32, 32, "ln(2) / 32, hi with 32 bits: hi times a step count is exact"),
+    ("kPiOver2", PI / 2, None, "pi / 2"),
+]
+print("// Constants as a double-double hi + lo, for the careful paths that need more than a")
+print("// double's precision.")
+print("struct ConstantPair {\n    double hi;\n    double lo;\n};\n")
+for name, value, bits, what in constants:
+    hi, lo = split(value, bits)
+    print(f"// {what}")
+    print(f"constexpr ConstantPair {name}Pair = {{{hi}, {lo}}};")
+print("")
 print("} // namespace hollowave::detail")

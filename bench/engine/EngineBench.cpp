@@ -302,8 +302,9 @@ void alternate(Runner& runner, FloorRunner& floor, double& runnerNs, double& flo
 // `only`: print just the situations whose name contains it (empty: all).
 void printRatios(const std::string& only)
 {
-    std::printf("\nratio to the floor kernel, %d-frame blocks (medians of alternating batches, thread "
-                "processor time):\n", kBlock);
+    const bool avx = hollowave::DuckingEngine::vectorPath() == hollowave::DuckingEngine::VectorPath::avx;
+    std::printf("\nratio to the floor kernel, %d-frame blocks, %s inner loops (medians of alternating batches, "
+                "thread processor time):\n", kBlock, avx ? "AVX" : "baseline");
     for (int situation = 0; situation < kSituationCount; ++situation) {
         if (std::string(kSituationNames[situation]).find(only) == std::string::npos)
             continue;
@@ -325,14 +326,19 @@ void printRatios(const std::string& only)
 } // namespace
 
 // --ratios_only=TEXT measures the ratios of the matching situations only; with
-// --benchmark_filter it also skips the Google Benchmark runs that do not match.
+// --benchmark_filter it also skips the Google Benchmark runs that do not match. --baseline runs
+// the engine's baseline inner loops even where the processor has AVX.
 int main(int argc, char** argv)
 {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument.rfind("--ratios_only=", 0) == 0) {
-            only = argument.substr(14);
+        const bool baseline = argument == "--baseline";
+        if (baseline)
+            hollowave::DuckingEngine::selectVectorPath(hollowave::DuckingEngine::VectorPath::baseline);
+        if (baseline || argument.rfind("--ratios_only=", 0) == 0) {
+            if (!baseline)
+                only = argument.substr(14);
             std::copy(argv + i + 1, argv + argc, argv + i);
             --argc;
             --i;

@@ -1,6 +1,7 @@
 #include "ClapGui.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "PlatformScale.hpp"
 #include "PluginInfo.hpp"
 
 #include <cfloat>
@@ -136,7 +137,7 @@ bool ClapGui::getSize(uint32_t* width, uint32_t* height)
     else if (fPendingSize.width != 0)
         size = fPendingSize;
     else
-        size = scaledEditorSize(kEditorBaseSize, fScale);
+        size = scaledEditorSize(kEditorBaseSize, fScale > 0.0 ? fScale : defaultScaleFactor());
     *width = size.width;
     *height = size.height;
     return true;
@@ -198,6 +199,8 @@ bool ClapGui::setParent(const clap_window_t* window)
         DiagnosticsLog::line("clap.gui: set_parent without a window refused");
         return false;
     }
+    if (fSession != nullptr && parent == fParent)
+        return true;
     // A second parent gets a fresh editor: the old window lives inside the old parent.
     if (fSession != nullptr) {
         const bool wasShown = fSession->isShown();
@@ -264,6 +267,7 @@ bool ClapGui::buildEditor(uintptr_t parent)
                              static_cast<unsigned long long>(parent));
         return false;
     }
+    fParent = parent;
     fWindowLossReported = false;
     // Everything the editor shows starts from the plug-in's own values; what the cache marks
     // from here on is news for the editor.

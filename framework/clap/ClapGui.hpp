@@ -49,6 +49,8 @@ public:
     bool create(const char* api, bool isFloating);
     void destroy();
     bool setScale(double scale);
+    // Before the editor exists: the base size at the scale it will open with (the host's, else
+    // the platform's), so a host that sizes its window first makes room for the right size.
     bool getSize(uint32_t* width, uint32_t* height);
     bool canResize() const noexcept { return kEditorIsResizable; }
     bool getResizeHints(clap_gui_resize_hints_t* hints);
@@ -96,6 +98,7 @@ private:
     double fScale = 0.0;             // 0: the host set none
     EditorSize fPendingSize{0, 0};   // a size set before the editor existed
     std::unique_ptr<EditorSession> fSession;
+    uintptr_t fParent = 0;           // the host's window the editor lives in
     uint32_t fProgramShown = 0;
     bool fTimerRegistered = false;
     clap_id fTimerId = clapabi::kInvalidId;

@@ -16,6 +16,9 @@ namespace {
 // Differences below single-precision resolution are not worth an event.
 constexpr float kMeterChangeEpsilon = FLT_EPSILON;
 
+// The main input's channels; the rest of the inputs are the sidechain.
+constexpr uint32_t kMainInputChannels = 2;
+
 template <size_t N>
 void copyText(char (&field)[N], const std::string& text) noexcept
 {
@@ -186,7 +189,9 @@ int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
         return clapabi::kProcessContinue;
 
     // The host's ports in their order: main left, main right, sidechain left, sidechain right;
-    // then the two outputs. Only exactly that many channels make a block.
+    // then the two outputs. Only exactly that many channels make a block, or the main pair
+    // alone: hosts that never route a sidechain (Qtractor passes only the main port) get a
+    // silent key, so the detector that listens to the main input still works there.
     const float* inputs[DISTRHO_PLUGIN_NUM_INPUTS] = {};
     float* outputs[DISTRHO_PLUGIN_NUM_OUTPUTS] = {};
     uint32_t inputCount = 0;
@@ -215,7 +220,8 @@ int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
             usable = usable && outputs[outputCount] != nullptr;
         }
     }
-    if (inputCount != DISTRHO_PLUGIN_NUM_INPUTS || outputCount != DISTRHO_PLUGIN_NUM_OUTPUTS) {
+    const bool mainOnly = inputCount == kMainInputChannels && process.audio_inputs_count == 1;
+    if ((inputCount != DISTRHO_PLUGIN_NUM_INPUTS && !mainOnly) || outputCount != DISTRHO_PLUGIN_NUM_OUTPUTS) {
         noteAudioThreadFailure("channel counts == 4 inputs and 2 outputs");
         return clapabi::kProcessError;
     }

@@ -11,8 +11,8 @@ thread_local X11ErrorTrap* tInnermost = nullptr;
 X11ErrorTrap::X11ErrorTrap(Display* display) noexcept
     : fDisplay(display), fPrevious(nullptr), fOuter(tInnermost)
 {
-    // Errors of earlier requests belong to whoever sent them, not to this trap.
-    XSync(fDisplay, False);
+    // Earlier requests on this display are the window's own as well, so an error of theirs that
+    // arrives now is caught here too: no round trip is needed first.
     fPrevious = XSetErrorHandler(&X11ErrorTrap::handle);
     tInnermost = this;
 }

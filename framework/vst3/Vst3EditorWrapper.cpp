@@ -45,6 +45,15 @@ void EditorWrapper::start(IPlugFrame* frame) noexcept
     fSession->show();
 }
 
+void EditorWrapper::frameChanged(IPlugFrame* frame) noexcept
+{
+    if (EditorSession::kOwnsTimer)
+        return;
+    fTicks.stop();
+    if (frame != nullptr)
+        fTicks.start(frame, *this, fSession->eventFd());
+}
+
 void EditorWrapper::send(const char* id) noexcept
 {
     OutgoingMessage(fOwner.hostApplication(), id, kTargetController).send(fOwner.connection());

@@ -51,6 +51,9 @@ public:
 
     // Starts the idle cycle (Linux: with the run loop of `frame`) and shows the window.
     void start(IPlugFrame* frame) noexcept;
+    // The host set another frame (or none) while attached: the ticks move to its run loop,
+    // unregistered from the old one while that still exists.
+    void frameChanged(IPlugFrame* frame) noexcept;
     // Sent when the editor exists and the view is connected.
     void sendInit() noexcept;
     // A message from the controller (target 2).

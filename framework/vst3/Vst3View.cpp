@@ -129,9 +129,14 @@ tresult View::removed()
     return kResultOk;
 }
 
+// Hosts set the frame before attaching, and clear it before removing (or releasing) the view;
+// a frame that changes while attached takes the editor's ticks along.
 tresult View::setFrame(IPlugFrame* frame)
 {
+    const bool changed = frame != fFrame;
     fFrame = frame;
+    if (changed && fEditor != nullptr)
+        fEditor->frameChanged(frame);
     return kResultOk;
 }
 

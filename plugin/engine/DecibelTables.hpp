@@ -88,4 +88,24 @@ constexpr double kExp2Table[32] = {
     0x1.f50765b6e4540p+0,
 };
 
+// Constants as a double-double hi + lo, for the careful paths that need more than a
+// double's precision.
+struct ConstantPair {
+    double hi;
+    double lo;
+};
+
+// log10(2)
+constexpr ConstantPair kLog10Of2Pair = {0x1.34413509f79ffp-2, -0x1.9dc1da994fd21p-59};
+// log10(e)
+constexpr ConstantPair kLog10OfEPair = {0x1.bcb7b1526e50ep-2, 0x1.95355baaafad3p-57};
+// log2(10), hi with 29 bits: hi times a float is exact
+constexpr ConstantPair kLog2Of10Pair = {0x1.a934f09000000p+1, 0x1.e68dc57f24960p-29};
+// ln(2)
+constexpr ConstantPair kLn2Pair = {0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+// ln(2) / 32, hi with 32 bits: hi times a step count is exact
+constexpr ConstantPair kLn2Over32Pair = {0x1.62e42ff000000p-6, -0x1.718432a1b0e26p-40};
+// pi / 2
+constexpr ConstantPair kPiOver2Pair = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
+
 } // namespace hollowave::detail

@@ -11,6 +11,13 @@
 
 #include <cstdint>
 
+// On x86 with GCC or Clang the inner loops are also built for AVX, used where the processor has it.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__) && !defined(HOLLOWAVE_PORTABLE_LANES)
+#define HOLLOWAVE_AVX_PATH 1
+#else
+#define HOLLOWAVE_AVX_PATH 0
+#endif
+
 namespace hollowave {
 
 class DuckingEngine {
@@ -24,6 +31,15 @@ public:
     // may be null (read as silence). outputs: left, right, never null, at least `frames` long,
     // and may be the main input buffers themselves.
     void process(const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
+
+    // Which build of the inner loops process() runs, for every engine of the module: the
+    // baseline, or the same loops encoded for AVX, chosen when the module loads where the
+    // processor has it. Both give the same bits. selectVectorPath is for tests and benchmarks
+    // (not while another thread processes); it answers false for a path this processor or
+    // build cannot run.
+    enum class VectorPath : uint8_t { baseline, avx };
+    static VectorPath vectorPath() noexcept;
+    static bool selectVectorPath(VectorPath path) noexcept;
 
     // Fields in their stated order; the frame reads and writes the public ones directly.
     EngineControls controls;
@@ -54,6 +70,10 @@ private:
     struct Block;
     struct Chunk;
     Block prepareBlock() const noexcept;
+    void runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
+#if HOLLOWAVE_AVX_PATH
+    void runChunksAvx(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
+#endif
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;

@@ -4,9 +4,8 @@
 #pragma once
 
 #include "DecibelMath.hpp"
+#include "DeterministicMath.hpp"
 #include "EngineControls.hpp"
-
-#include <cmath>
 
 namespace hollowave {
 
@@ -37,16 +36,16 @@ struct GainComputer {
     };
 
     GainComputer(const EngineControls& controls, double sampleRate) noexcept
-        : attackCoefficient(std::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
-          releaseCoefficient(std::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
-          envelopeRelease(std::exp(-1.0 / (0.015 * sampleRate))),
+        : attackCoefficient(math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
+          releaseCoefficient(math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
+          envelopeRelease(math::exp(-1.0 / (0.015 * sampleRate))),
           envelopeAttackShare(1.0 - envelopeRelease),
           holdLength(double(controls[Control::hold]) * 0.001 * sampleRate),
           threshold(controls[Control::threshold]),
           slope(1.0 - 1.0 / double(controls[Control::ratio])),
           depth(double(controls[Control::depth])),
           canReduce(slope > 0.0 && depth > 0.0),
-          flatBound(float(std::pow(10.0, (double(threshold) - 3.001) / 20.0)))
+          flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0)))
     {
     }
 

@@ -5,8 +5,11 @@
 // Two designs: a band-pass with 0 dB at its centre, and a bell whose cut at its centre is the
 // given reduction in dB and which is transparent far away (and exactly transparent at 0 dB).
 // The caller decides when to design; a design never touches the integrator states, so
-// coefficients can change under a running signal.
+// coefficients can change under a running signal. The designs use the engine's own tan, 2^x
+// and 10^x (DeterministicMath.hpp), so coefficients have the same bits on every platform.
 #pragma once
+
+#include "DeterministicMath.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +21,7 @@ constexpr double kPi = 3.14159265358979323846;
 // Q of a band `width` octaves wide, kept within 0.15 and 5.
 inline double widthToQ(double widthOctaves) noexcept
 {
-    const double p = std::exp2(widthOctaves);
+    const double p = math::exp2(widthOctaves);
     double q = std::sqrt(p) / (p - 1.0);
     q = std::min(q, 5.0);
     q = std::max(q, 0.15);
@@ -41,7 +44,7 @@ struct SvfSection {
     {
         double f = std::min(frequency, 0.42 * sampleRate);
         f = std::max(f, 15.0);
-        return std::tan(kPi * f / sampleRate);
+        return math::tan(kPi * f / sampleRate);
     }
 
     void setBandPass(double frequency, double widthOctaves, double sampleRate) noexcept
@@ -66,7 +69,7 @@ struct SvfSection {
 
     void setBellPrewarped(double g, double q, double reductionDb) noexcept
     {
-        const double amplitude = std::pow(10.0, -reductionDb / 40.0);
+        const double amplitude = math::exp10(-reductionDb / 40.0);
         k = 1.0 / (q * amplitude);
         setIntegrators(g);
         m = (amplitude * amplitude - 1.0) * k;

@@ -56,36 +56,80 @@ TEST(GainComputer, StaticCurveKneeAndDepth)
         EXPECT_NEAR(settledReduction(c.threshold, c.ratio, c.depth, c.level), c.expected, 1e-6) << c.why;
 }
 
-TEST(GainComputer, HoldDelaysTheReleaseBy1200SamplesAt48k)
+TEST(GainComputer, HoldIsCountedInSamplesAtTheEnginesRate)
 {
     // Sidechain on for 100 ms, then silent. The release starts when the target falls below the
-    // held value; with a hold of 25 ms it starts exactly 1200 samples later.
-    auto releaseOnset = [](float holdMs) {
+    // held value; the hold delays it by hold x rate samples, a fraction counting as a whole
+    // one (25 ms at 44.1 kHz is 1102.5 samples: the countdown still holds on the 1103rd).
+    struct Case {
+        double rate;
+        float holdMs;
+        size_t expectedDelay;
+    };
+    const Case cases[] = {{48000, 25, 1200}, {44100, 25, 1103}, {96000, 10, 960}, {8000, 250, 2000}};
+    auto releaseOnset = [](double rate, float holdMs) {
         DuckingEngine engine;
         engine.controls[Control::hold] = holdMs;
         engine.controls[Control::keyFilter] = 0.0f;
         engine.controls[Control::depth] = 18.0f;
         engine.controls[Control::threshold] = -40.0f;
-        engine.reset(kRate);
-        std::vector<float> key(24000, 0.0f);
-        std::fill(key.begin(), key.begin() + 4800, 0.5f);
-        const Stereo main(constant(0.0f, 1), constant(0.0f, 1));
+        engine.reset(rate);
+        std::vector<float> key(size_t(rate / 2), 0.0f);
+        std::fill(key.begin(), key.begin() + size_t(rate / 10), 0.5f);
         double previous = 0.0;
         for (size_t i = 0; i < key.size(); ++i) {
             const float* inputs[4] = {nullptr, nullptr, &key[i], &key[i]};
             float l, r;
             float* outputs[2] = {&l, &r};
             engine.process(inputs, outputs, 1);
-            if (i > 4800 && engine.reductionDb < previous)
+            if (i > size_t(rate / 10) && engine.reductionDb < previous)
                 return i;
             previous = engine.reductionDb;
         }
         return size_t(0);
     };
-    const size_t withoutHold = releaseOnset(0.0f);
-    const size_t withHold = releaseOnset(25.0f);
-    ASSERT_GT(withoutHold, 4800u);
-    EXPECT_EQ(withHold - withoutHold, 1200u);
+    for (const Case& c : cases) {
+        const size_t withoutHold = releaseOnset(c.rate, 0.0f);
+        const size_t withHold = releaseOnset(c.rate, c.holdMs);
+        ASSERT_GT(withoutHold, size_t(c.rate / 10)) << c.rate;
+        EXPECT_EQ(withHold - withoutHold, c.expectedDelay) << c.rate << " Hz, " << c.holdMs << " ms";
+    }
+}
+
+// A host may connect one sidechain channel only: the missing one reads as silence and the
+// present one drives the reduction, on either side, exactly as if the other carried zeros.
+TEST(GainComputer, ASidechainOnOneSideOnlyStillDrives)
+{
+    const size_t frames = size_t(kRate / 2);
+    const std::vector<float> kick = signals::kickPattern(kRate, frames, 240.0);
+    const std::vector<float> zeros(frames, 0.0f);
+    const Stereo main(signals::bassLine(kRate, frames), signals::bassLine(kRate, frames));
+    for (int present = 0; present < 2; ++present) {
+        auto render = [&](bool otherAsZeros, double& maxReduction) {
+            DuckingEngine engine;
+            engine.reset(kRate);
+            Stereo out(frames);
+            maxReduction = 0.0;
+            for (size_t start = 0; start < frames; start += 256) {
+                const uint32_t n = uint32_t(std::min<size_t>(256, frames - start));
+                const float* other = otherAsZeros ? zeros.data() + start : nullptr;
+                const float* inputs[4] = {main.left.data() + start, main.right.data() + start,
+                                          present == 0 ? kick.data() + start : other,
+                                          present == 1 ? kick.data() + start : other};
+                float* outputs[2] = {out.left.data() + start, out.right.data() + start};
+                engine.process(inputs, outputs, n);
+                maxReduction = std::max(maxReduction, double(engine.meterReduction));
+            }
+            return out;
+        };
+        double oneSided = 0.0, withZeros = 0.0;
+        const Stereo a = render(false, oneSided);
+        const Stereo b = render(true, withZeros);
+        EXPECT_GT(oneSided, 3.0) << "sidechain on channel " << present << " only";
+        EXPECT_EQ(oneSided, withZeros);
+        EXPECT_EQ(a.left, b.left);
+        EXPECT_EQ(a.right, b.right);
+    }
 }
 
 TEST(GainComputer, AttackAndReleaseTimeConstants)

@@ -2,9 +2,11 @@
 // every 16th sample, the logarithm and the power of ten on every sample, no block-level
 // shortcuts, no flushing of tiny smoothed values. The real engine skips work that cannot change
 // a result; tests run both on the same material and require the same output samples and meters.
+// Its exponentials are the engine's own (DeterministicMath.hpp), as the designs' are.
 #pragma once
 
 #include "DecibelMath.hpp"
+#include "DeterministicMath.hpp"
 #include "EngineControls.hpp"
 #include "SvfSection.hpp"
 
@@ -60,10 +62,10 @@ struct ReferenceEngine {
 
     void process(const float* const* inputs, float* const* outputs, uint32_t frames)
     {
-        const double attackC = std::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate));
-        const double releaseC = std::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate));
-        const double a = std::exp(-1.0 / (0.01 * sampleRate));
-        const double r = std::exp(-1.0 / (0.015 * sampleRate));
+        const double attackC = math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate));
+        const double releaseC = math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate));
+        const double a = math::exp(-1.0 / (0.01 * sampleRate));
+        const double r = math::exp(-1.0 / (0.015 * sampleRate));
         const bool processing = controls[Control::bypass] < 0.5f;
         const double mixT = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
         const double gainT = processing ? double(floatExp10(0.05f * controls[Control::output])) : 1.0;

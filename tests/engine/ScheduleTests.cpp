@@ -69,6 +69,23 @@ TEST(Reset, StartsBandsAtTheirSettingsAndFadesTheWetShareIn)
     }
 }
 
+// Every glide has a 10 ms time constant at whatever rate the engine runs: 10 ms after a reset
+// the wet share has covered 1 - 1/e of its way, and a step of the zone frequency likewise.
+TEST(Reset, GlidesTakeTenMillisecondsAtEveryRate)
+{
+    const double oneMinusInverseE = 0.63212055882855767;
+    for (double rate : {8000.0, 44100.0, 96000.0, 192000.0}) {
+        DuckingEngine engine;
+        engine.reset(rate);
+        engine.controls[Control::frequency] = 1080.0f; // from 80 Hz
+        const size_t tenMs = size_t(rate / 100);
+        const Stereo silence(constant(0.0f, tenMs), constant(0.0f, tenMs));
+        run(engine, silence, nullptr, tenMs);
+        EXPECT_NEAR(engine.smoothMix, oneMinusInverseE, 1e-9) << rate;
+        EXPECT_NEAR((engine.smoothZoneFrequency - 80.0) / 1000.0, oneMinusInverseE, 1e-9) << rate;
+    }
+}
+
 TEST(Schedule, ZeroFramesChangesNothingButTheMeters)
 {
     DuckingEngine engine;

@@ -33,8 +33,15 @@ TEST(Shortcuts, BuiltWithTheExpectedLanes)
 {
 #if defined(HOLLOWAVE_PORTABLE_LANES) || !defined(__SSE2__)
     EXPECT_EQ(std::string(lanes::kLaneKind), "portable");
+    EXPECT_FALSE(DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::avx));
 #else
     EXPECT_EQ(std::string(lanes::kLaneKind), "sse2");
+#endif
+    // Where the processor has AVX the module runs that path unless told otherwise.
+#if HOLLOWAVE_AVX_PATH
+    if (__builtin_cpu_supports("avx")) {
+        EXPECT_EQ(DuckingEngine::vectorPath(), DuckingEngine::VectorPath::avx);
+    }
 #endif
 }
 
@@ -42,7 +49,9 @@ TEST(Shortcuts, BuiltWithTheExpectedLanes)
 // the knee, powers of ten it cannot need, silent detector ticks and the detector's curve while
 // its target stays zero, and flushes smoothed values below 1e-300 between blocks. None of it
 // may change an output sample, a meter or the running state.
-TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
+namespace {
+
+void matchThePlainRecipe()
 {
     using C = Control;
     struct Scenario {
@@ -147,4 +156,27 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
         EXPECT_EQ(a.left, b.left);
         EXPECT_EQ(a.right, b.right);
     }
+}
+
+// Restores the vector path the module chose when the test is done.
+struct VectorPathScope {
+    const DuckingEngine::VectorPath chosen = DuckingEngine::vectorPath();
+    ~VectorPathScope() { DuckingEngine::selectVectorPath(chosen); }
+};
+
+} // namespace
+
+TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
+{
+    VectorPathScope scope;
+    ASSERT_TRUE(DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::baseline));
+    matchThePlainRecipe();
+}
+
+TEST(Shortcuts, MatchThePlainRecipeOverTheAvxPath)
+{
+    VectorPathScope scope;
+    if (!DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::avx))
+        GTEST_SKIP() << "no AVX on this processor or in this build";
+    matchThePlainRecipe();
 }

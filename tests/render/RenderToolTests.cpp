@@ -1,6 +1,7 @@
 // hollowave-render as a user runs it: files in, a file out, the same samples as the plug-in
 // run in process, and clear refusals that leave nothing behind.
 #include "DemoSignals.hpp"
+#include "DuckStatistics.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
 
@@ -276,4 +277,73 @@ TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)
     }
     // The input asked to be overwritten is intact.
     EXPECT_EQ(readAudio(path("main.wav")).frames(), 4800u);
+}
+
+// --list shows what --set and --program accept without the source: each control's range, unit
+// and default, and the programs by number and name; the meters are not settable and not listed.
+TEST_F(RenderTool, ListingShowsRangesUnitsDefaultsAndPrograms)
+{
+    const ToolRun run = renderTool({"--list"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto lineOf = [&](const std::string& start) {
+        const size_t at = run.output.find("\n  " + start + " ");
+        return at == std::string::npos ? std::string() : run.output.substr(at + 1, run.output.find('\n', at + 1) - at - 1);
+    };
+    struct Case {
+        const char* symbol;
+        std::vector<const char*> shows;
+    };
+    const Case cases[] = {
+        {"frequency", {"30 to 12000", "Hz", " 80 ", "Frecuencia"}},
+        {"width", {"0.3 to 4", "oct", "2.5", "Anchura"}},
+        {"release", {"10 to 1500", "ms", "140", "Recuperacion"}},
+        {"monitor", {"0 to 2, whole", "Escucha"}},
+        {"key_gain", {"-24 to 24", "dB", "Ganancia detector"}},
+        {"link", {"0 to 1, whole", " 1 ", "Vincular detector"}},
+    };
+    for (const Case& c : cases) {
+        const std::string line = lineOf(c.symbol);
+        ASSERT_FALSE(line.empty()) << c.symbol << " missing from:\n" << run.output;
+        for (const char* text : c.shows)
+            EXPECT_NE(line.find(text), std::string::npos) << "'" << text << "' not in: " << line;
+    }
+    EXPECT_TRUE(lineOf("in_peak").empty()) << "meters are not settable";
+    for (const char* program : {"0  01 - Kick / 808", "3  04 - Bombeo de banda completa", "5  06 - Inicio neutro"})
+        EXPECT_NE(run.output.find(program), std::string::npos) << program;
+}
+
+// The built-in demo shows what the plug-in is for: it ducks on the kicks and the level comes
+// back between them, and the summary says how deep, how often and how fast.
+TEST_F(RenderTool, DemoDucksAndRecoversAndTheSummarySaysSo)
+{
+    ASSERT_EQ(renderTool({"--make-demo", fFolder.string()}).status, 0);
+    const ToolRun run = renderTool({path("bass.wav").string(), "--sidechain", path("kick.wav").string(), "-o",
+                                    path("ducked.wav").string(), "--program", "0"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    // 20 s of kicks, seven in every eight seconds, each one a full 6 dB duck that recovers.
+    EXPECT_NE(run.output.find("ducks          18 (54 a minute), 6.00 dB deep on average"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("18 of 18 ducks back under 0.1 dB"), std::string::npos) << run.output;
+    const size_t reducing = run.output.find("reducing");
+    ASSERT_NE(reducing, std::string::npos);
+    const double share = std::stod(run.output.substr(reducing + 8));
+    EXPECT_GT(share, 40.0) << run.output;
+    EXPECT_LT(share, 90.0) << run.output;
+}
+
+// Ducks counted from the reduction of each block: one starts at 0.1 dB and ends back under
+// it; its depth is its deepest block, its recovery the time from there until it is back.
+TEST(DuckStatistics, CountsDepthsAndRecoveries)
+{
+    hollowave::render::DuckStatistics ducks;
+    // Blocks of 0.1 s: a 6 dB duck back after 0.3 s, a 3 dB duck back after 0.1 s, then a
+    // 2 dB duck that has not ended when the render does.
+    for (float db : {0.0f, 6.0f, 4.0f, 1.0f, 0.05f, 0.0f, 3.0f, 0.0f, 0.0f, 2.0f})
+        ducks.addBlock(db, 4800, 48000.0);
+    const hollowave::render::DuckSummary s = ducks.summary();
+    EXPECT_EQ(s.ducks, 3u);
+    EXPECT_EQ(s.recovered, 2u);
+    EXPECT_NEAR(s.averageDepthDb, (6.0 + 3.0 + 2.0) / 3.0, 1e-9);
+    EXPECT_NEAR(s.medianRecoverySeconds, (0.3 + 0.1) / 2.0, 1e-9);
+    EXPECT_NEAR(s.reducingShare, 0.5, 1e-9);
 }

@@ -1,5 +1,6 @@
 #include "XvfbServer.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,10 +22,14 @@ XvfbServer::XvfbServer(const char* geometry)
     // The read end goes first: it may itself be descriptor 3.
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // The server must not hold the test runner's output open, and it ends with its last
+    // client: a test that dies leaves no server behind and no runner waiting for one.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string size = geometry;
     char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
-         screenNo[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp";
-    char* argv[] = {arg0, displayfd, fd, screen, screenNo, &size[0], nolisten, tcp, nullptr};
+         screenNo[] = "0", nolisten[] = "-nolisten", tcp[] = "tcp", terminate[] = "-terminate";
+    char* argv[] = {arg0, displayfd, fd, screen, screenNo, &size[0], nolisten, tcp, terminate, nullptr};
     const int spawned = posix_spawnp(&fServer, "Xvfb", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

@@ -16,7 +16,7 @@ constexpr float kLeft = 64.0f, kRight = 16.0f, kTop = 36.0f, kBottom = 36.0f;
 } // namespace
 
 bool writeReductionPlot(const std::string& path, const std::vector<float>& reductionDb, double secondsPerBlock,
-                        std::string& error)
+                        const DuckSummary& ducks, std::string& error)
 {
     DGL::RasterImage image(kWidth, kHeight);
     DGL::NanoVG vg;
@@ -82,11 +82,30 @@ bool writeReductionPlot(const std::string& path, const std::vector<float>& reduc
         vg.fill();
     }
 
+    // The ducks' average depth across the plot, so the eye can tell a full duck from a graze.
+    if (ducks.ducks > 0) {
+        const float y = kTop + plotHeight * std::min(float(ducks.averageDepthDb), range) / range;
+        vg.beginPath();
+        vg.moveTo(kLeft, y);
+        vg.lineTo(kLeft + plotWidth, y);
+        vg.strokeColor(120, 200, 255, 220);
+        vg.strokeWidth(1.5f);
+        vg.stroke();
+    }
+
     vg.textAlign(DGL::NanoVG::Align(DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_MIDDLE));
     vg.fontSize(15.0f);
     vg.fillColor(230, 236, 242);
-    char title[96];
-    std::snprintf(title, sizeof title, "gain reduction: %.1f dB peak over %.1f s", peak, seconds);
+    char title[200];
+    const double minutes = seconds / 60.0;
+    if (ducks.ducks > 0)
+        std::snprintf(title, sizeof title,
+                      "gain reduction over %.1f s: %u ducks (%.0f a minute), %.1f dB deep on average (line), "
+                      "%.1f dB at most; %u of %u recover, in %.2f s",
+                      seconds, ducks.ducks, minutes > 0.0 ? ducks.ducks / minutes : 0.0, ducks.averageDepthDb, peak,
+                      ducks.recovered, ducks.ducks, ducks.medianRecoverySeconds);
+    else
+        std::snprintf(title, sizeof title, "gain reduction over %.1f s: none", seconds);
     vg.text(kLeft, kTop / 2.0f, title);
     vg.endFrame();
 

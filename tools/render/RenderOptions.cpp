@@ -3,6 +3,7 @@
 #include "MorvaneParameters.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,7 +60,33 @@ const char* renderUsage()
            "  --block N            host block size in frames (default 512)\n"
            "  --report FILE.csv    the four meters after every block\n"
            "  --plot FILE.png      the gain-reduction curve over time\n"
-           "  --make-demo FOLDER   write the demo material (bass.wav, kick.wav) and stop\n";
+           "  --make-demo FOLDER   write the demo material (bass.wav, kick.wav) and stop\n"
+           "  --list               list the parameters (range, unit, default) and the programs\n";
+}
+
+std::string parameterListing()
+{
+    std::string text = "parameters (--set symbol=value):\n";
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-14s %-22s %-5s %-8s %s\n", "symbol", "range", "unit", "default", "name");
+    text += line;
+    for (uint32_t i = 0; i < DISTRHO::kInputParameterCount; ++i) {
+        const DISTRHO::ParameterInfo& p = DISTRHO::kParameterTable[i];
+        char range[48];
+        if (DISTRHO::isSwitchParameter(i))
+            std::snprintf(range, sizeof range, "%g to %g, whole", double(p.minimum), double(p.maximum));
+        else
+            std::snprintf(range, sizeof range, "%g to %g", double(p.minimum), double(p.maximum));
+        std::snprintf(line, sizeof line, "  %-14s %-22s %-5s %-8g %s\n", p.symbol, range, p.unit, double(p.defaultValue),
+                      p.name);
+        text += line;
+    }
+    text += "programs (--program N):\n";
+    for (uint32_t i = 0; i < DISTRHO::kProgramCount; ++i) {
+        std::snprintf(line, sizeof line, "  %u  %s\n", i, DISTRHO::kProgramNames[i]);
+        text += line;
+    }
+    return text;
 }
 
 ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
@@ -82,6 +109,9 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
         std::string text;
         if (argument == "-h" || argument == "--help") {
             result.help = true;
+            return result;
+        } else if (argument == "--list") {
+            result.list = true;
             return result;
         } else if (argument == "--sidechain") {
             if (!value(options.sidechainPath))

@@ -29,10 +29,15 @@ struct ParseResult {
     std::optional<RenderOptions> options;
     std::string error;   // one line, when options is empty and help is false
     bool help = false;
+    bool list = false; // --list: print the parameters and programs and stop
 };
 
 ParseResult parseRenderOptions(const std::vector<std::string>& arguments);
 
 const char* renderUsage();
+
+// The settable parameters (symbol, range, unit, default, name) and the factory programs, from
+// the plug-in's own tables.
+std::string parameterListing();
 
 } // namespace hollowave::render

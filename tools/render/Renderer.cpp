@@ -16,8 +16,6 @@ namespace hollowave::render {
 
 namespace {
 
-constexpr float kReducingDb = 0.1f;
-
 struct ReportFile {
     std::FILE* file = nullptr;
     std::string path;
@@ -90,7 +88,7 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
     const int64_t total = main->frames();
     std::vector<float> reductionPerBlock;
     double reductionSum = 0.0;
-    int64_t reducingFrames = 0;
+    DuckStatistics ducks;
     uint64_t blockNumber = 0;
     for (int64_t done = 0; done < total; done += block, ++blockNumber) {
         const uint32_t frames = uint32_t(std::min<int64_t>(block, total - done));
@@ -114,8 +112,7 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
         summary.peakDetectorDb = std::max(summary.peakDetectorDb, key);
         summary.peakReductionDb = std::max(summary.peakReductionDb, reduction);
         reductionSum += double(reduction) * frames;
-        if (reduction >= kReducingDb)
-            reducingFrames += frames;
+        ducks.addBlock(reduction, frames, main->sampleRate());
         if (!options.plotPath.empty())
             reductionPerBlock.push_back(reduction);
         if (report.file != nullptr)
@@ -135,8 +132,11 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
             return kRenderWriteFailed;
         }
     }
+    summary.ducks = ducks.summary();
+    summary.reducingShare = summary.ducks.reducingShare;
     if (!options.plotPath.empty() &&
-        !writeReductionPlot(options.plotPath, reductionPerBlock, double(block) / main->sampleRate(), error))
+        !writeReductionPlot(options.plotPath, reductionPerBlock, double(block) / main->sampleRate(), summary.ducks,
+                            error))
         return kRenderWriteFailed;
     if (!output->commit(error))
         return kRenderWriteFailed;
@@ -146,7 +146,6 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
 
     summary.seconds = double(total) / main->sampleRate();
     summary.averageReductionDb = total > 0 ? reductionSum / double(total) : 0.0;
-    summary.reducingShare = total > 0 ? double(reducingFrames) / double(total) : 0.0;
     return kRenderOk;
 }
 
@@ -156,7 +155,7 @@ bool writeDemoMaterial(const std::string& folder, std::string& error)
     constexpr size_t kFrames = size_t(kRate) * 20;
     const std::vector<float> bassL = signals::bassLine(kRate, kFrames);
     const std::vector<float> bassR = signals::bassLine(kRate, kFrames, 120.0, 0.45);
-    const std::vector<float> kick = signals::kickPattern(kRate, kFrames);
+    const std::vector<float> kick = signals::demoKick(kRate, kFrames);
 
     auto write = [&](const std::string& name, int channels, const std::vector<const std::vector<float>*>& data) {
         const std::string path = folder + "/" + name;

@@ -2,6 +2,7 @@
 // setParameterValue before activation, then one block after another), from files to a file.
 #pragma once
 
+#include "DuckStatistics.hpp"
 #include "RenderOptions.hpp"
 
 #include <functional>
@@ -22,6 +23,7 @@ struct RenderSummary {
     float peakReductionDb = 0.0f;
     double averageReductionDb = 0.0; // over all frames, from the per-block reduction meter
     double reducingShare = 0.0;      // share of frames in blocks reducing by 0.1 dB or more
+    DuckSummary ducks;               // how deep, how often, how fast it recovers
 };
 
 // Renders options.mainPath (and sidechainPath) into options.outputPath. On failure returns
@@ -31,7 +33,8 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
                 const std::function<void(double)>& progress);
 
 // Writes the demo material into `folder`: bass.wav (a stereo bass line) and kick.wav (a mono
-// kick on every beat), 20 seconds at 48 kHz, generated, the same on every run.
+// kick with room between its hits for the default release), 20 seconds at 48 kHz, generated,
+// the same on every run.
 bool writeDemoMaterial(const std::string& folder, std::string& error);
 
 } // namespace hollowave::render

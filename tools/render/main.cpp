@@ -32,6 +32,10 @@ int main(int argc, char** argv)
         std::printf("%s", renderUsage());
         return 0;
     }
+    if (parsed.list) {
+        std::printf("%s", parameterListing().c_str());
+        return 0;
+    }
     if (!parsed.options) {
         std::fprintf(stderr, "hollowave-render: %s\n%s", parsed.error.c_str(), renderUsage());
         return kRenderBadInput;
@@ -74,6 +78,14 @@ int main(int argc, char** argv)
     std::printf("  peak output    %7.2f dB\n", summary.peakOutputDb);
     std::printf("  peak detector  %7.2f dB\n", summary.peakDetectorDb);
     std::printf("  reduction      %7.2f dB peak, %.2f dB average\n", summary.peakReductionDb, summary.averageReductionDb);
-    std::printf("  reducing       %6.1f %% of the time (0.1 dB or more)\n", summary.reducingShare * 100.0);
+    const DuckSummary& ducks = summary.ducks;
+    const double minutes = summary.seconds / 60.0;
+    std::printf("  ducks          %u (%.0f a minute), %.2f dB deep on average\n", ducks.ducks,
+                minutes > 0.0 ? ducks.ducks / minutes : 0.0, ducks.averageDepthDb);
+    if (ducks.ducks > 0)
+        std::printf("  recovers       %u of %u ducks back under %.1f dB, %.2f s after their deepest point (median)\n",
+                    ducks.recovered, ducks.ducks, double(kDuckingDb), ducks.medianRecoverySeconds);
+    std::printf("  reducing       %6.1f %% of the time (%.1f dB or more)\n", summary.reducingShare * 100.0,
+                double(kDuckingDb));
     return kRenderOk;
 }

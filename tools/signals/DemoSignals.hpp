@@ -48,6 +48,28 @@ inline std::vector<float> kickPattern(double sampleRate, size_t frames, double b
     return out;
 }
 
+// The built-in demo's kick at 120 bpm: on the first and third beat of three bars, and on the
+// first beat only of every fourth, so the ducking has room to recover between hits (a second,
+// then two and a half) instead of holding on from one beat to the next. Same drum sound as
+// kickPattern.
+inline std::vector<float> demoKick(double sampleRate, size_t frames, double amplitude = 0.9)
+{
+    const size_t beat = size_t(sampleRate * 0.5);
+    const size_t phrase = 16 * beat;
+    std::vector<float> out(frames, 0.0f);
+    for (size_t hitBeat : {0, 2, 4, 6, 8, 10, 12}) {
+        for (size_t hit = hitBeat * beat; hit < frames; hit += phrase) {
+            double phase = 0.0;
+            for (size_t i = hit; i < frames && i < hit + 2 * beat; ++i) {
+                const double t = double(i - hit) / sampleRate;
+                phase += kTwoPi * (50.0 + 100.0 * std::exp(-t / 0.03)) / sampleRate;
+                out[i] = float(amplitude * std::exp(-t / 0.08) * std::sin(phase));
+            }
+        }
+    }
+    return out;
+}
+
 // A bass line in eighth notes (A1, A1, C2, G1...), a sine with a touch of second harmonic and a
 // short fade at each note edge so the material itself has no clicks.
 inline std::vector<float> bassLine(double sampleRate, size_t frames, double bpm = 120.0, double amplitude = 0.5)

@@ -75,7 +75,6 @@ private:
     const clap_plugin_params_t* fParams = nullptr;
     const clap_plugin_timer_support_t* fTimer = nullptr;
     const clap_plugin_posix_fd_support_t* fFd = nullptr;
-    bool fActive = false;
 };
 
 } // namespace hollowave::testhost

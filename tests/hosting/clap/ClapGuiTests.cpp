@@ -17,9 +17,11 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -358,6 +360,29 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
     plugin.plugin()->deactivate(plugin.plugin());
 }
 
+TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
+{
+    setenv("DPF_SCALE_FACTOR", "2", 1);
+    GuiHost host;
+    GuiPlugin plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    ASSERT_TRUE(plugin.gui()->create(p, "x11", false));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(plugin.gui()->get_size(p, &w, &h));
+    EXPECT_EQ(w, 1800u);
+    EXPECT_EQ(h, 1300u);
+    clap_window_t window{};
+    window.api = "x11";
+    window.x11 = fParent;
+    ASSERT_TRUE(plugin.gui()->set_parent(p, &window));
+    uint32_t openW = 0, openH = 0;
+    ASSERT_TRUE(plugin.gui()->get_size(p, &openW, &openH));
+    EXPECT_EQ(openW, w);
+    EXPECT_EQ(openH, h);
+    plugin.gui()->destroy(p);
+    unsetenv("DPF_SCALE_FACTOR");
+}
+
 TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 {
     GuiHost host;
@@ -533,6 +558,24 @@ int openDescriptors()
     return count;
 }
 
+// Shared-memory segments this process created that still exist (the window's images).
+int ownSharedMemorySegments()
+{
+    FILE* table = std::fopen("/proc/sysvipc/shm", "r");
+    if (table == nullptr)
+        return 0;
+    char line[512];
+    int count = 0;
+    std::fgets(line, sizeof(line), table);  // the heading
+    while (std::fgets(line, sizeof(line), table) != nullptr) {
+        long key = 0, shmid = 0, perms = 0, size = 0, cpid = 0;
+        if (std::sscanf(line, "%ld %ld %lo %ld %ld", &key, &shmid, &perms, &size, &cpid) == 5 && cpid == getpid())
+            ++count;
+    }
+    std::fclose(table);
+    return count;
+}
+
 TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 {
     GuiHost host;
@@ -543,12 +586,14 @@ TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
     host.runMainLoopOnce(plugin.plugin());
     plugin.close();
     const int descriptors = openDescriptors();
+    const int segments = ownSharedMemorySegments();
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(plugin.open(fParent)) << i;
         host.runMainLoopOnce(plugin.plugin());
         plugin.close();
     }
     EXPECT_EQ(openDescriptors(), descriptors) << "every X connection is closed";
+    EXPECT_EQ(ownSharedMemorySegments(), segments) << "every shared image is gone";
     EXPECT_EQ(childCount(), 0u) << "every window is gone";
     EXPECT_TRUE(host.timers.empty());
     EXPECT_TRUE(host.fds.empty());

@@ -360,7 +360,6 @@ TEST_F(ClapModuleTest, WrongChannelCountsFailAndLeaveTheOutputsAlone)
         uint32_t mainChannels, sidechainChannels, inputPorts, outputChannels, outputPorts;
     };
     const Layout layouts[] = {
-        {"no sidechain port", 2, 2, 1, 2, 1},
         {"mono sidechain", 2, 1, 2, 2, 1},
         {"three main channels", 3, 2, 2, 2, 1},
         {"mono output", 2, 2, 2, 1, 1},
@@ -402,7 +401,7 @@ TEST_F(ClapModuleTest, FailedChecksAreReportedOnTheErrorOutputButNeverFromTheAud
     p.activate(kRate, 1, 64);
     StereoBuffers buffers(64);
     clap_process_t process = buffers.process(nullptr, nullptr);
-    process.audio_inputs_count = 1;
+    buffers.inputPorts[1].channel_count = 1;  // a mono sidechain
     StderrCapture processCapture;
     EXPECT_EQ(p.process(process), 0);
     EXPECT_EQ(p.process(process), 0);
@@ -436,6 +435,35 @@ TEST_F(ClapModuleTest, ResetAsksForARestartThatResetsTheEngine)
     const std::vector<float> afterRestart = buffers.output(0);
     fresh.process(process);
     EXPECT_EQ(afterRestart, buffers.output(0));
+}
+
+// Qtractor passes only the main port; the plug-in then hears a silent key, exactly as a host
+// that passes a silent sidechain port.
+TEST_F(ClapModuleTest, AHostWithoutTheSidechainPortGetsASilentKey)
+{
+    PluginHandle withPort(factory, host), withoutPort(factory, host);
+    for (PluginHandle* p : {&withPort, &withoutPort}) {
+        p->activate(kRate, 1, 256);
+        InputEvents in;
+        in.addParamValue(0, 10, 1.0);  // the detector listens to the main input
+        StereoBuffers warm(1);
+        clap_process_t process = warm.process(in.list(), nullptr);
+        ASSERT_EQ(p->process(process), 1);
+    }
+    for (int block = 0; block < 8; ++block) {
+        StereoBuffers a(256), b(256);
+        fillDuckingMaterial(a, size_t(block) * 256);
+        fillDuckingMaterial(b, size_t(block) * 256);
+        for (uint32_t c = 0; c < 2; ++c)
+            std::fill(a.sidechain(c).begin(), a.sidechain(c).end(), 0.0f);
+        clap_process_t pa = a.process(nullptr, nullptr);
+        clap_process_t pb = b.process(nullptr, nullptr);
+        pb.audio_inputs_count = 1;
+        ASSERT_EQ(withPort.process(pa), 1);
+        ASSERT_EQ(withoutPort.process(pb), 1);
+        for (uint32_t c = 0; c < 2; ++c)
+            ASSERT_EQ(a.output(c), b.output(c)) << "block " << block;
+    }
 }
 
 TEST_F(ClapModuleTest, BlocksLongerThanTheActivatedMaximumAreProcessed)

@@ -400,8 +400,12 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
              ViewRect r{100, 100, 100, 50};
              return v.onSize(&r);
          }), kInvalidArgument, "right > "},
-        {"attached without a frame", Act([](Vst3Editor& t, IPlugView& v) {
-             return v.attached(t.window->parent(), "X11EmbedWindowID");
+        {"attached without a frame, the frame coming later", Act([](Vst3Editor& t, IPlugView& v) {
+             const tresult r = v.attached(t.window->parent(), "X11EmbedWindowID");
+             EXPECT_TRUE(t.frame.runLoop.fTimers.empty());
+             v.setFrame(&t.frame);
+             EXPECT_EQ(t.frame.runLoop.fTimers.size(), 1u);
+             return r;
          }), kResultTrue, "fFrame != nullptr"},
         {"a frame that answers success with a null run loop", Act([&](Vst3Editor& t, IPlugView& v) {
              t.frame.fOffersRunLoop = false;
@@ -415,6 +419,17 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
              t.pair->host.fMessageFactory = false;
              return attach(t, v);
          }), kResultTrue, "message != nullptr"},
+        {"a host without a component handler", Act([&](Vst3Editor& t, IPlugView& v) {
+             t.controller().setComponentHandler(nullptr);
+             const tresult r = attach(t, v);
+             t.frame.runLoop.run(100);
+             const DISTRHO::ButtonSpec& bypass = DISTRHO::kButtonTable[DISTRHO::kButtonBypass];
+             EXPECT_TRUE(xdotoolWhileRunning(t.frame.runLoop, {"mousemove", pixel(bypass.left + 20),
+                                                               pixel(bypass.top + 10), "click", "1"}));
+             t.controller().setComponentHandler(&t.pair->handler);
+             EXPECT_TRUE(t.pair->handler.fEdits.empty());
+             return r;
+         }), kResultTrue, "fComponentHandler != nullptr"},
         {"the parent window destroyed under the editor", Act([&](Vst3Editor& t, IPlugView& v) {
              const tresult r = attach(t, v);
              t.frame.runLoop.run(50);
@@ -494,7 +509,16 @@ TEST_F(Vst3Editor, OpeningAndClosingTwoHundredTimesLeavesNothingBehind)
         throwAway->release();
         ASSERT_EQ(openView(), kResultTrue);
         frame.runLoop.tickTimers();
-        closeView();
+        if (round % 2 == 0) {
+            closeView();
+            continue;
+        }
+        // The reference host's order: the frame cleared first, then removed.
+        view->setFrame(nullptr);
+        EXPECT_TRUE(frame.runLoop.fTimers.empty());
+        view->removed();
+        view->release();
+        view = nullptr;
     }
     EXPECT_TRUE(window->children().empty());
     EXPECT_TRUE(frame.runLoop.fTimers.empty());

@@ -2,7 +2,7 @@
 # Qtractor's plug-in scanner must list the module: one line
 #   CLAP|name|audio_ins:audio_outs|midi_ins:midi_outs|params_in:params_out|flags|PATH|index|hash
 # with our name, the two main channels each way (the sidechain port is not counted), no MIDI,
-# 19 input and 4 read-only parameters, and the state flag. The scanner exits 0 whatever happens,
+# 19 input and 4 read-only parameters, and the state and editor flags. The scanner exits 0 whatever happens,
 # so only its line counts.
 set -euo pipefail
 module=${1:?usage: scan-clap.sh MODULE SOURCE_DIR}
@@ -33,4 +33,5 @@ expect path "$path" "$scratch/Morvane-Hollowave.clap"
 expect index "$index" "0"
 [[ ",$flags," == *,EXT,* ]] || { echo "flags '$flags' lack EXT (state save and load)"; fail=1; }
 [[ ",$flags," == *,RT,* ]] || { echo "flags '$flags' lack RT"; fail=1; }
+[[ ",$flags," == *,GUI,* ]] || { echo "flags '$flags' lack GUI (the x11 editor)"; fail=1; }
 exit $fail
