@@ -4,7 +4,9 @@
 #    on Linux or a .def file on Windows listing exactly ENTRY_POINTS),
 #  - carries its own C++ runtime (linked statically on both platforms),
 #  - needs only the system's libraries, which a linkage check proves after every build of the
-#    tests: check-module-linkage.sh, run as the CTest test <target>_linkage.
+#    tests: check-module-linkage.sh, run as the CTest test <target>_linkage,
+#  - carries no debug sections in a release build (the static runtimes bring theirs otherwise),
+#    which the same check proves there.
 #
 # hollowave_link_module(<module target> ENTRY_POINTS symbol... [EXTRA_LIBRARIES name...])
 #   EXTRA_LIBRARIES: further system libraries the module may need besides the C library, libm,
@@ -51,6 +53,8 @@ function(hollowave_link_module target)
     endif()
   endif()
 
+  target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-Wl,--strip-debug>)
+
   if(NOT HOLLOWAVE_SANITIZE)
     if(WIN32)
       set(objdump ${CMAKE_OBJDUMP})
@@ -59,7 +63,8 @@ function(hollowave_link_module target)
     endif()
     add_test(NAME ${target}_linkage
       COMMAND ${HOLLOWAVE_LINKAGE_CHECK} $<TARGET_FILE:${target}>
-              "${M_ENTRY_POINTS}" "${M_EXTRA_LIBRARIES}" ${objdump})
+              "${M_ENTRY_POINTS}" "${M_EXTRA_LIBRARIES}" ${objdump}
+              $<$<CONFIG:Release,MinSizeRel>:release>)
     set_tests_properties(${target}_linkage PROPERTIES LABELS linkage)
   endif()
 endfunction()

@@ -2,14 +2,18 @@
 # One file is all a user installs. Checks a built module (ELF on Linux, PE on Windows):
 #  - it exports exactly its entry points, nothing of the plug-in's own or of the C++ runtime;
 #  - it needs nothing but the system's libraries: libc, libm, libX11, libXext and the loader's
-#    own (ld-linux, libpthread, libdl) on Linux; the system's DLLs on Windows (no libstdc++,
-#    libgcc or winpthread DLL beside it).
-# usage: check-module-linkage.sh MODULE "ENTRY;POINTS" ["EXTRA;LIBRARIES"] [OBJDUMP]
+#    own (ld-linux, libpthread, libdl) on Linux; kernel32, user32, gdi32 and the system C runtime
+#    on Windows (no libstdc++, libgcc or winpthread DLL beside it, and nothing else a module
+#    does not declare as EXTRA_LIBRARIES);
+#  - a release module carries no debug sections (they would only make the download larger and
+#    show our internals): given "release" as the fifth argument.
+# usage: check-module-linkage.sh MODULE "ENTRY;POINTS" ["EXTRA;LIBRARIES"] [OBJDUMP] [release]
 set -euo pipefail
-module=${1:?usage: check-module-linkage.sh MODULE ENTRY_POINTS [EXTRA_LIBRARIES] [OBJDUMP]}
+module=${1:?usage: check-module-linkage.sh MODULE ENTRY_POINTS [EXTRA_LIBRARIES] [OBJDUMP] [release]}
 entry_points=${2:?entry points missing}
 extra_libraries=${3:-}
 objdump=${4:-objdump}
+release=${5:-}
 fail=0
 
 expected=$(tr ';' '\n' <<<"$entry_points" | sed '/^$/d' | sort)
@@ -23,8 +27,7 @@ if "$objdump" -f "$module" | grep -q 'file format pei-'; then
   libraries=$(sed -n 's/^\s*DLL Name: \(.*\)$/\1/p' <<<"$headers")
   is_system() {
     case "${1,,}" in
-      kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-*.dll|advapi32.dll|\
-      shell32.dll|ole32.dll|shcore.dll|imm32.dll|winmm.dll|comctl32.dll|dwmapi.dll) return 0 ;;
+      kernel32.dll|user32.dll|gdi32.dll|msvcrt.dll|ucrtbase.dll|api-ms-win-crt-*.dll) return 0 ;;
     esac
     return 1
   }
@@ -55,5 +58,13 @@ while read -r library; do
   fail=1
 done <<<"$libraries"
 
-[[ $fail == 0 ]] && echo "$(basename "$module"): exports exactly $(tr '\n' ' ' <<<"$expected")and needs only system libraries"
+if [[ "$release" == release ]]; then
+  debug_sections=$("$objdump" -h "$module" | awk '$2 ~ /^\.z?debug/ {print $2}' | tr '\n' ' ')
+  if [[ -n "$debug_sections" ]]; then
+    echo "a release module with debug sections: $debug_sections"
+    fail=1
+  fi
+fi
+
+[[ $fail == 0 ]] && echo "$(basename "$module"): exports exactly $(tr '\n' ' ' <<<"$expected")and needs only system libraries${release:+, no debug sections}"
 exit $fail

@@ -3,10 +3,14 @@
 // wall time each, with the four meters taking a new value on every tick (60 changes per second
 // each), at 900 x 650 and at scale 2 (1800 x 1300), and with nothing changing.
 //
-// Reported per run: core_percent, the thread's CPU time over the wall time (100 = one core
-// busy); display_passes, how often the editor's frame code ran (once per part drawn); and the
-// pixels drawn per second. Goals: nothing drawn when nothing changes; moving meters at most
-// 1.5 % of one core at 900 x 650 and 3 % at scale 2.
+// Reported per window run: core_percent, the thread's CPU time over the wall time (100 = one
+// core busy; the kernel's share of waking the thread included); cpu_ms_per_tick; and
+// display_passes, how often the editor's frame code ran. Goals: no pass when nothing changes;
+// moving meters at most 1.5 % of one core at 900 x 650 and 3 % at scale 2. The X server's own
+// work is not counted: it is another process.
+//
+// The meterTickOffscreen runs time the drawing alone for one tick's meter change, drawn in parts
+// and as a whole frame, with the parts and pixels drawn per tick.
 #include "MorvaneParameters.hpp"
 #include "MorvaneUI.hpp"
 #include "UIWindow.hpp"
@@ -138,13 +142,22 @@ void meterTickOffscreen(benchmark::State& state, double scale, bool whole)
     UIInstance editor(setup, &makeCountingUI);
     editor.renderChanges();
     long tick = 0;
+    double pixels = 0.0, parts = 0.0;
     for (auto _ : state) {
         setMeters(editor, tick++);
-        if (whole)
+        if (whole) {
             benchmark::DoNotOptimize(editor.render().data());
-        else
-            benchmark::DoNotOptimize(editor.renderChanges().count());
+            pixels += double(editor.getWidth()) * editor.getHeight();
+            parts += 1.0;
+        } else {
+            const DGL::DamageRegion& changed = editor.renderChanges();
+            for (int i = 0; i < changed.count(); ++i)
+                pixels += double(changed[i].area());
+            parts += changed.count();
+        }
     }
+    state.counters["pixels_per_tick"] = benchmark::Counter(pixels, benchmark::Counter::kAvgIterations);
+    state.counters["parts_per_tick"] = benchmark::Counter(parts, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(meterTickOffscreen, parts_900x650, 1.0, false)->Unit(benchmark::kMicrosecond);

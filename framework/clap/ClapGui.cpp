@@ -1,7 +1,7 @@
 #include "ClapGui.hpp"
 
 #include "DiagnosticsLog.hpp"
-#include "PlatformScale.hpp"
+#include "WindowScale.hpp"
 #include "PluginInfo.hpp"
 
 #include <cfloat>
@@ -137,7 +137,7 @@ bool ClapGui::getSize(uint32_t* width, uint32_t* height)
     else if (fPendingSize.width != 0)
         size = fPendingSize;
     else
-        size = scaledEditorSize(kEditorBaseSize, fScale > 0.0 ? fScale : defaultScaleFactor());
+        size = scaledEditorSize(kEditorBaseSize, fScale > 0.0 ? fScale : windowScaleFactor(0));
     *width = size.width;
     *height = size.height;
     return true;

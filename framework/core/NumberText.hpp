@@ -3,10 +3,14 @@
 // Reading never fails: what is not a number reads as 0, so a damaged text still yields a value
 // that the parameter store can clamp.
 //
-// Left to the caller: the locale. parseDecimalReal reads in the calling thread's numeric locale;
-// wrap it in a ScopedCNumericLocale where the text must be locale-independent.
+// Left to the caller: the locale of parseDecimalReal, which reads in the calling thread's numeric
+// locale (host-facing texts). Texts that must read the same on every machine (the saved state)
+// use the C-locale forms below, which never consult a locale: switching the locale per thread is
+// not something every C runtime can do (wine's msvcrt cannot), and switching the whole process
+// would disturb the host.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace DISTRHO {
@@ -20,6 +24,14 @@ int32_t parseDecimalInteger(const char* text) noexcept;
 
 // The leading decimal number of the text (blanks skipped), or 0 when it does not begin with one.
 double parseDecimalReal(const char* text) noexcept;
+
+// The text of "%.<digits>g" (12 digits unless told) in the C locale ('.' as the decimal point,
+// no grouping), whatever the locale; returns the text's length (cut to fit, always terminated).
+size_t printCReal(double value, char* text, size_t size, int digits = 12) noexcept;
+
+// The leading decimal number of the text as the C locale reads it (blanks and one sign allowed,
+// "inf" and "nan" too), or 0 when it does not begin with one; never consults a locale.
+double parseCReal(const char* text) noexcept;
 
 // The float nearest to `value`; a magnitude beyond float's range becomes an infinity (which the
 // parameter store ignores) rather than undefined behaviour.

@@ -2,7 +2,6 @@
 
 #include "DiagnosticsLog.hpp"
 #include "NumberText.hpp"
-#include "NumericLocale.hpp"
 
 #include <algorithm>
 #include <string>
@@ -144,8 +143,7 @@ private:
             if ((parameter.hints & kParameterIsInteger) != 0) {
                 value = float(parseDecimalInteger(fString.c_str()));
             } else {
-                ScopedCNumericLocale cLocale;
-                value = narrowToFloat(parseDecimalReal(fString.c_str()));
+                value = narrowToFloat(parseCReal(fString.c_str()));
             }
             fInstance.setParameterValue(index, value);
             fSetByStream[index] = true;

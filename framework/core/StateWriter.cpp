@@ -1,7 +1,6 @@
 #include "SavedState.hpp"
 
 #include "NumberText.hpp"
-#include "NumericLocale.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -22,8 +21,7 @@ void appendValue(std::vector<uint8_t>& bytes, const Parameter& parameter, float 
     if ((parameter.hints & kParameterIsInteger) != 0) {
         std::snprintf(text, sizeof text, "%d", int(roundHalfAway(value)));
     } else {
-        ScopedCNumericLocale cLocale;
-        std::snprintf(text, sizeof text, "%.12g", double(value));
+        printCReal(double(value), text, sizeof text);
     }
     appendString(bytes, text);
 }

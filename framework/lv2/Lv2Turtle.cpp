@@ -2,9 +2,10 @@
 
 #include "Lv2PortLayout.hpp"
 #include "Lv2Uris.hpp"
-#include "NumericLocale.hpp"
+#include "NumberText.hpp"
 #include "PluginInfo.hpp"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -50,12 +51,11 @@ std::string uri(const std::string& text)
 // so that Turtle reads a decimal rather than an integer.
 std::string number(float value)
 {
-    ScopedCNumericLocale cLocale;
     char text[48];
     for (int digits = 6; digits <= 9; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, double(value));
+        const size_t length = printCReal(double(value), text, sizeof text, digits);
         float back = 0.0f;
-        if (std::sscanf(text, "%f", &back) == 1 && back == value)
+        if (std::from_chars(text, text + length, back).ec == std::errc() && back == value)
             break;
     }
     std::string out = text;

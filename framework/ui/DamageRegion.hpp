@@ -12,7 +12,7 @@ namespace DGL {
 
 class DamageRegion {
 public:
-    static constexpr int kMaxRects = 8;
+    static constexpr int kMaxRects = 16;
 
     bool empty() const noexcept { return !fAll && fCount == 0; }
     bool all() const noexcept { return fAll; }

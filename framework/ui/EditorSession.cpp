@@ -1,6 +1,6 @@
 #include "EditorSession.hpp"
 
-#include "PlatformScale.hpp"
+#include "WindowScale.hpp"
 
 #include <cfloat>
 #include <cmath>
@@ -57,7 +57,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const EditorSessionSetup& set
     std::unique_ptr<EditorSession> session(new EditorSession());
     UISetup uiSetup;
     uiSetup.host = setup.host;
-    uiSetup.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : defaultScaleFactor(setup.parent);
+    uiSetup.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : windowScaleFactor(setup.parent);
     uiSetup.sampleRate = setup.sampleRate;
     session->fEditor = std::make_unique<UIInstance>(uiSetup, factory);
     session->fWindow = UIWindow::create(*session->fEditor, setup.parent, setup.windowName);

@@ -1,6 +1,6 @@
 #include "UIInstance.hpp"
 
-#include "PlatformScale.hpp"
+#include "ScaleText.hpp"
 #include "UISetupContext.hpp"
 
 #include <climits>
@@ -43,6 +43,17 @@ UIHost::~UIHost() = default;
 void UIHost::repaintRequested() {}
 void UIHost::sizeRequested(uint, uint) {}
 
+double defaultScaleFactor() noexcept
+{
+    const char* const text = std::getenv("DPF_SCALE_FACTOR");
+    if (text == nullptr || *text == '\0')
+        return 1.0;
+    double value = 0.0;
+    if (!parseDecimal(text, value) || !std::isfinite(value))
+        return 1.0;
+    return value < 1.0 ? 1.0 : value;
+}
+
 UIInstance::UIInstance(const UISetup& setup, Factory factory)
 {
     create(setup, factory);
@@ -56,8 +67,7 @@ void UIInstance::create(const UISetup& setup, Factory factory)
     fHost = setup.host;
     UISetupContext context;
     context.instance = this;
-    const double fromEnvironment = environmentScaleFactor();
-    context.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : fromEnvironment > 0.0 ? fromEnvironment : 1.0;
+    context.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : defaultScaleFactor();
     context.sampleRate = setup.sampleRate;
     ScopedSetup scoped(context);
     fUI.reset(factory());

@@ -7,8 +7,8 @@
 // time. Event positions are window pixels.
 #pragma once
 
-#include "EditorSize.hpp"
 #include "DamageRegion.hpp"
+#include "EditorSize.hpp"
 #include "RasterImage.hpp"
 #include "UI.hpp"
 
@@ -32,9 +32,14 @@ public:
 
 struct UISetup {
     UIHost* host = nullptr;   // may be null: edits then go nowhere
-    double scaleFactor = 0.0; // 0: DPF_SCALE_FACTOR, else 1 (a window's session asks the platform)
+    double scaleFactor = 0.0; // 0: defaultScaleFactor()
     double sampleRate = 0.0;
 };
+
+// The scale factor a new editor gets when the host gives none: DPF_SCALE_FACTOR read as a
+// decimal number with a point and raised to at least 1 when set, else 1. An editor in a window
+// asks the platform before falling back to 1 (windowScaleFactor, WindowScale.hpp).
+double defaultScaleFactor() noexcept;
 
 class UIInstance {
 public:

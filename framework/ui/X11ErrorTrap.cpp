@@ -8,18 +8,20 @@ thread_local X11ErrorTrap* tInnermost = nullptr;
 
 } // namespace
 
-X11ErrorTrap::X11ErrorTrap(Display* display) noexcept
-    : fDisplay(display), fPrevious(nullptr), fOuter(tInnermost)
+X11ErrorTrap::X11ErrorTrap(Display* display, bool sync) noexcept
+    : fDisplay(display), fPrevious(nullptr), fOuter(tInnermost), fSync(sync)
 {
-    // Earlier requests on this display are the window's own as well, so an error of theirs that
-    // arrives now is caught here too: no round trip is needed first.
+    // Errors of earlier requests belong to whoever sent them, not to this trap.
+    if (fSync)
+        XSync(fDisplay, False);
     fPrevious = XSetErrorHandler(&X11ErrorTrap::handle);
     tInnermost = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap()
 {
-    XSync(fDisplay, False);
+    if (fSync)
+        XSync(fDisplay, False);
     tInnermost = fOuter;
     XSetErrorHandler(fPrevious);
 }

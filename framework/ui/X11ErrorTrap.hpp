@@ -14,7 +14,13 @@ namespace DISTRHO {
 
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display) noexcept;
+    // With sync (the default) the trap waits for the server's answers to earlier requests
+    // first, so their errors are not taken for its own, and again at the end, so every error of
+    // the trapped calls arrives inside it. Without sync it costs no round trip to the server:
+    // an error then surfaces in whichever trap is alive when Xlib reads it, which is right for a
+    // connection whose every call is made inside some trap (an editor window's own), and is
+    // what a window's 60 Hz tick uses.
+    explicit X11ErrorTrap(Display* display, bool sync = true) noexcept;
     ~X11ErrorTrap();
 
     X11ErrorTrap(const X11ErrorTrap&) = delete;
@@ -22,6 +28,8 @@ public:
 
     // Waits for the server's answers and tells whether any of them was an error.
     bool failed() noexcept;
+    // Whether an error has arrived so far, without waiting for the server.
+    bool failedSoFar() const noexcept { return fFailed; }
 
 private:
     static int handle(Display* display, XErrorEvent* event);
@@ -30,6 +38,7 @@ private:
     XErrorHandler fPrevious;
     X11ErrorTrap* fOuter;
     bool fFailed = false;
+    bool fSync;
 };
 
 } // namespace DISTRHO

@@ -10,8 +10,8 @@
 // covered); what changed meanwhile is drawn when it shows again.
 #include "UIWindow.hpp"
 
-#include "X11ErrorTrap.hpp"
 #include "PluginInfo.hpp"
+#include "X11ErrorTrap.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -168,7 +168,9 @@ public:
     {
         if (fGone)
             return;
-        X11ErrorTrap trap(fDisplay);
+        // Every call on this connection is made inside a trap, so the tick's own needs no round
+        // trip: an error it causes surfaces in this trap or the next one.
+        X11ErrorTrap trap(fDisplay, false);
         while (XPending(fDisplay) > 0) {
             XEvent event;
             XNextEvent(fDisplay, &event);
@@ -178,14 +180,20 @@ public:
             draw();
         // A window destroyed with its parent may still have been drawn to before its
         // DestroyNotify arrived: the trap took that error.
-        if (trap.failed() && !windowExists())
+        if (trap.failedSoFar() && !windowExists())
             fGone = true;
     }
 
     void waitForEvents(int timeoutMs) override
     {
-        if (XPending(fDisplay) > 0)
+        if (fGone)
             return;
+        {
+            // Reading the connection may bring in an error of an earlier tick.
+            X11ErrorTrap trap(fDisplay, false);
+            if (XPending(fDisplay) > 0)
+                return;
+        }
         pollfd fd{ConnectionNumber(fDisplay), POLLIN, 0};
         poll(&fd, 1, timeoutMs);
     }
@@ -487,10 +495,10 @@ private:
     bool fChild = false;
     bool fClosed = false;
     bool fExposed = false;
-    bool fGone = false;
     bool fViewable = false; // mapped, with every ancestor mapped
     bool fCovered = false;  // fully covered by other windows
     DGL::DamageRegion fExposedParts;
+    bool fGone = false;
     Atom fDeleteWindow = 0;
     uint fWidth = 0, fHeight = 0;
 };

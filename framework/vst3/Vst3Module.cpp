@@ -4,6 +4,7 @@
 // frees it.
 #include "Vst3Module.hpp"
 
+#include "DiagnosticsLog.hpp"
 #include "PluginInfo.hpp"
 #include "PluginInstance.hpp"
 
@@ -22,6 +23,29 @@ namespace DISTRHO::vst3 {
 namespace {
 int gEntryCount = 0;
 constexpr uint32_t kWordDpf = fourCharCode('D', 'P', 'F', ' ');
+#ifdef _WIN32
+constexpr char kArchitectureFolder[] = "x86_64-win";
+#else
+constexpr char kArchitectureFolder[] = "x86_64-linux";
+#endif
+
+// Whether the module sits where a bundle keeps it: <name>.vst3/Contents/<architecture>/<file>.
+bool insideBundle(const std::string& modulePath, char separator)
+{
+    std::string folders[3];  // architecture, "Contents", bundle, read from the file upward
+    size_t end = modulePath.rfind(separator);
+    for (std::string& folder : folders) {
+        if (end == std::string::npos || end == 0)
+            return false;
+        const size_t start = modulePath.rfind(separator, end - 1);
+        const size_t first = start == std::string::npos ? 0 : start + 1;
+        folder = modulePath.substr(first, end - first);
+        end = start;
+    }
+    const std::string suffix = ".vst3";
+    return folders[0] == kArchitectureFolder && folders[1] == "Contents" && folders[2].size() > suffix.size() &&
+           folders[2].compare(folders[2].size() - suffix.size(), suffix.size(), suffix) == 0;
+}
 } // namespace
 
 ModuleState& moduleState() noexcept
@@ -76,6 +100,12 @@ bool enterModule(const std::string& modulePath, char separator)
     if (module.probe == nullptr) {
         try {
             module.bundlePath = bundleFolderOf(modulePath, separator);
+            // A module moved out of its bundle still loads (it needs nothing from there), but
+            // whoever moved it learns why hosts may skip it and where it belongs.
+            if (!insideBundle(modulePath, separator))
+                DiagnosticsLog::line("module is not inside its bundle (expected <name>.vst3%cContents%c%s%c<file>): %s",
+                                     separator, separator, kArchitectureFolder, separator,
+                                     modulePath.empty() ? "(path unknown)" : modulePath.c_str());
             setNextInstanceAudioSetup(512, 44100.0);
             module.probe = std::make_unique<PluginInstance>();
         } catch (...) {

@@ -22,6 +22,8 @@ constexpr const char* kFontName = "__dpf_dejavusans_ttf__";
 // Around each measured text: glyphs overhang their advance a little, and the baseline is
 // snapped to whole pixels.
 constexpr float kTextMargin = 3.0f;
+// Around the changed part of a meter bar: its anti-aliased edges.
+constexpr float kBarMargin = 1.0f;
 
 bool sameBits(float a, float b) noexcept
 {
@@ -82,27 +84,40 @@ void MorvaneUI::repaintHover(const char* previousHelpLine)
     requestRepaint(areas);
 }
 
-// The meter's caption line and bar, its value text before and after, and for the reduction the
-// large readout, for the detector level the readout status and the help line when they change.
+// Of the meter, the part of the bar between its old and new ends (all of it when it changes
+// colour) and the value text, old and new; for the reduction also the large readout, for the
+// detector level the readout status and the help line when they change. The caption and the
+// rest of the bar stay as they are.
 void MorvaneUI::repaintMeter(DGL::DamageRegion& areas, uint32_t index, float previous)
 {
     const MeterSpec& meter = *meterOf(index);
-    const float captionTop = kMeterCaptionY - kMeterValueSize * 0.5f - kTextMargin;
-    repaintArea(areas, {meter.left - kTextMargin, captionTop, meter.width + 2.0f * kTextMargin,
-                 kMeterCaptionY + kMeterBarOffset + kMeterBarHeight + kTextMargin - captionTop});
+    const float value = fValues[index];
+    const bool reduction = index == kReduction;
+    const float lengthBefore = meterBarLength(meter.width, previous, reduction);
+    const float lengthAfter = meterBarLength(meter.width, value, reduction);
+    const bool colourChanged = !reduction && (previous > 0.0f) != (value > 0.0f);
+    if (colourChanged || lengthBefore != lengthAfter) {
+        // A bar's rounded end reaches back one corner radius from its end.
+        const float from = colourChanged ? 0.0f : std::fmin(lengthBefore, lengthAfter) - kMeterCorner;
+        const float to = colourChanged ? meter.width : std::fmax(lengthBefore, lengthAfter);
+        repaintArea(areas, {meter.left + from - kBarMargin, kMeterCaptionY + kMeterBarOffset - kBarMargin,
+                            to - from + 2.0f * kBarMargin, kMeterBarHeight + 2.0f * kBarMargin});
+    }
 
     char before[kMeterTextSize];
     char after[kMeterTextSize];
     formatFixed(before, sizeof(before), previous, 1, " dB");
-    formatFixed(after, sizeof(after), fValues[index], 1, " dB");
-    const TextSpot valueSpot = {meter.left + meter.width, kMeterCaptionY, kMeterValueSize};
-    repaintText(areas, valueSpot, ALIGN_RIGHT, before);
-    repaintText(areas, valueSpot, ALIGN_RIGHT, after);
-
-    if (index == kReduction) {
-        repaintText(areas, kReadoutValueSpot, ALIGN_CENTER, before);
-        repaintText(areas, kReadoutValueSpot, ALIGN_CENTER, after);
+    formatFixed(after, sizeof(after), value, 1, " dB");
+    if (std::strcmp(before, after) != 0) {
+        const TextSpot valueSpot = {meter.left + meter.width, kMeterCaptionY, kMeterValueSize};
+        repaintText(areas, valueSpot, ALIGN_RIGHT, before);
+        repaintText(areas, valueSpot, ALIGN_RIGHT, after);
+        if (index == kReduction) {
+            repaintText(areas, kReadoutValueSpot, ALIGN_CENTER, before);
+            repaintText(areas, kReadoutValueSpot, ALIGN_CENTER, after);
+        }
     }
+    // The detector's status and the help line follow its value, not its text.
     if (index == kKeyPeak) {
         float old[kParameterCount];
         std::memcpy(old, fValues, sizeof(old));

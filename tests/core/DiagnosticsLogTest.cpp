@@ -1,4 +1,5 @@
 #include "DiagnosticsLog.hpp"
+#include "StderrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,11 @@ TEST(DiagnosticsLog, CaptureSendsLinesToTheFixedTemporaryFileInstead)
     EXPECT_NE(path.find("morvane-hollowave-diagnostics.log"), std::string::npos);
     const std::string marker = "capture marker " + std::to_string(std::rand()) + " " + std::to_string(::getpid());
 
-    ASSERT_EQ(setenv("DPF_CAPTURE_CONSOLE_OUTPUT", "1", 1), 0);
+    hollowave::testsupport::setEnvironment("DPF_CAPTURE_CONSOLE_OUTPUT", "1");
     CaptureStderr();
     DiagnosticsLog::line("%s", marker.c_str());
     const std::string onStderr = GetCapturedStderr();
-    unsetenv("DPF_CAPTURE_CONSOLE_OUTPUT");
+    hollowave::testsupport::clearEnvironment("DPF_CAPTURE_CONSOLE_OUTPUT");
 
     EXPECT_EQ(onStderr, "");
     EXPECT_NE(fileText(path).find("[dpf] " + marker + "\n"), std::string::npos);

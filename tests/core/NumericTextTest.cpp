@@ -1,6 +1,5 @@
 #include "DecimalCommaLocale.hpp"
 #include "NumberText.hpp"
-#include "NumericLocale.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,27 +20,37 @@ std::string printed(double value)
 }
 } // namespace
 
-using CNumericLocale = DecimalCommaLocale;
+using CLocaleForms = DecimalCommaLocale;
 
-TEST_F(CNumericLocale, SwitchesTheCallingThreadOnlyAndRestoresIt)
+// The saved state's number texts ignore the locale on every thread, while the process really is
+// in a decimal-comma locale (the locale-following forms show it).
+TEST_F(CLocaleForms, PrintAndReadWithAPointInADecimalCommaLocale)
 {
     EXPECT_EQ(printed(2.5), "2,5");
-    {
-        ScopedCNumericLocale scope;
-        EXPECT_EQ(printed(2.5), "2.5");
-        EXPECT_EQ(parseDecimalReal("2.5"), 2.5);
-        {
-            ScopedCNumericLocale nested;
-            EXPECT_EQ(printed(0.25), "0.25");
-        }
-        EXPECT_EQ(printed(2.5), "2.5");
-
-        std::string otherThread;
-        std::thread([&otherThread] { otherThread = printed(2.5); }).join();
-        EXPECT_EQ(otherThread, "2,5");
-    }
-    EXPECT_EQ(printed(2.5), "2,5");
     EXPECT_EQ(parseDecimalReal("2,5"), 2.5);
+    const auto cForms = [] {
+        char text[32];
+        printCReal(0.300000011920929, text, sizeof text);
+        return std::string(text) + " " + std::to_string(parseCReal("2.75") == 2.75);
+    };
+    EXPECT_EQ(cForms(), "0.300000011921 1");
+    std::string otherThread;
+    std::thread([&] { otherThread = cForms(); }).join();
+    EXPECT_EQ(otherThread, "0.300000011921 1");
+}
+
+TEST(NumberText, PrintsTheCLocaleGeneralFormWithTwelveDigits)
+{
+    for (double value : {0.0, -28.0, 2.5, 0.300000011920929, 1e-7, 123456789012345.0, -1e300, 140.0}) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.12g", value);  // the C locale: nothing switched here
+        char text[64];
+        EXPECT_EQ(printCReal(value, text, sizeof text), std::string(expected).size());
+        EXPECT_STREQ(text, expected);
+    }
+    char small[4];
+    EXPECT_EQ(printCReal(-28.125, small, sizeof small), 3u);
+    EXPECT_STREQ(small, "-28");
 }
 
 TEST(NumberText, RoundsHalvesAwayFromZeroWithinInt32)
@@ -71,18 +80,23 @@ TEST(NumberText, ReadsTheLeadingIntegerOrZero)
         EXPECT_EQ(parseDecimalInteger(c.text), c.value) << c.text;
 }
 
+// Both readers agree with strtod in the C locale, the locale-free one without consulting it.
 TEST(NumberText, ReadsTheLeadingRealOrZero)
 {
-    ScopedCNumericLocale scope;
+    const double inf = std::numeric_limits<double>::infinity();
     const struct {
         const char* text;
         double value;
     } cases[] = {
         {"2.50", 2.5}, {" -3e2x", -300.0}, {"abc", 0.0}, {"", 0.0}, {"2,5", 2.0}, {".5", 0.5},
-        {"0.300000011921", 0.300000011921},
+        {"0.300000011921", 0.300000011921}, {"+7.5", 7.5}, {"+-1", 0.0}, {"-", 0.0}, {"\t1e3", 1000.0},
+        {"1e400", inf}, {"-1e400", -inf}, {"1e-400", 0.0}, {"-0.0001e-330", -0.0}, {"inf", inf},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(parseDecimalReal(c.text), c.value) << c.text;
+        EXPECT_EQ(parseCReal(c.text), c.value) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(parseCReal("nan")));
 }
 
 TEST(NumberText, NarrowsBeyondFloatRangeToInfinity)

@@ -1,7 +1,8 @@
-// The scale an editor takes when its host gives none: DPF_SCALE_FACTOR first, read the same way
-// under any locale, else the platform's own (on X11 the Xft.dpi resource over 96).
+// The texts an editor's scale is read from when its host gives none: DPF_SCALE_FACTOR, read the
+// same way under any locale, and the X server's Xft.dpi resource over 96.
 #include "DecimalCommaLocale.hpp"
-#include "PlatformScale.hpp"
+#include "ScaleText.hpp"
+#include "StderrCapture.hpp"
 #include "UIInstance.hpp"
 
 #include <gtest/gtest.h>
@@ -44,11 +45,11 @@ class ScaleUnderACommaLocale : public DecimalCommaLocale {};
 
 TEST_F(ScaleUnderACommaLocale, EnvironmentScaleReadsAPoint)
 {
-    setenv("DPF_SCALE_FACTOR", "1.5", 1);
-    EXPECT_EQ(environmentScaleFactor(), 1.5);
-    setenv("DPF_SCALE_FACTOR", "2,5", 1);
-    EXPECT_EQ(environmentScaleFactor(), 2.0) << "a comma ends the number";
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "1.5");
+    EXPECT_EQ(defaultScaleFactor(), 1.5);
+    hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", "2,5");
+    EXPECT_EQ(defaultScaleFactor(), 2.0) << "a comma ends the number";
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The editor base as the framework drives it: size and scale, constraints, what reaches the
 // host, and a frame drawn offscreen.
 #include "UIInstance.hpp"
+#include "StderrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -148,12 +149,12 @@ TEST(UIInstance, ScaleFactorFromTheEnvironmentWhenTheHostGivesNone)
         double expected;
     } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}};
     for (const Case& c : cases) {
-        setenv("DPF_SCALE_FACTOR", c.value, 1);
+        hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", c.value);
         UIInstance instance(UISetup(), &makeProbe);
         EXPECT_EQ(instance.getScaleFactor(), c.expected) << c.value;
         EXPECT_EQ(instance.getWidth(), unsigned(900 * c.expected)) << c.value;
     }
-    unsetenv("DPF_SCALE_FACTOR");
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
     UIInstance unscaled(UISetup(), &makeProbe);
     EXPECT_EQ(unscaled.getScaleFactor(), 1.0) << "an offscreen editor asks no window system";
 }

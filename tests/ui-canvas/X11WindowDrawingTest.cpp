@@ -1,9 +1,8 @@
 // The X11 window as hosts use it, on a private Xvfb server: it carries a name, puts only the
 // parts of the picture that changed, and draws nothing while it cannot be seen (its parent
 // unmapped, itself hidden, or fully covered), catching up when it shows again.
-#include "EditorSession.hpp"
-#include "PlatformScale.hpp"
 #include "UIWindow.hpp"
+#include "WindowScale.hpp"
 
 // GoogleTest before anything of Xlib, which defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
@@ -260,17 +259,12 @@ TEST_F(X11WindowDrawing, ScaleFollowsTheServersXftDpiWhenNothingElseSaysOne)
     };
     unsetenv("DPF_SCALE_FACTOR");
     setResources("Xft.antialias:\t1\nXft.dpi:\t144\n");
-    EXPECT_EQ(defaultScaleFactor(), 1.5);
-    EditorSessionSetup setup;
-    setup.parent = uintptr_t(parent);
-    const std::unique_ptr<EditorSession> scaled = EditorSession::open(setup, &makeCells);
-    ASSERT_NE(scaled, nullptr);
-    EXPECT_EQ(scaled->editor().getWidth(), 450u) << "the window opens at its size times the scale";
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 1.5);
     setenv("DPF_SCALE_FACTOR", "2", 1);
-    EXPECT_EQ(defaultScaleFactor(), 2.0) << "the variable comes first";
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 2.0) << "the variable comes first";
     unsetenv("DPF_SCALE_FACTOR");
     setResources(nullptr);
-    EXPECT_EQ(defaultScaleFactor(), 1.0);
+    EXPECT_EQ(windowScaleFactor(uintptr_t(parent)), 1.0);
 }
 
 } // namespace

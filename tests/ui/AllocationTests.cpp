@@ -117,5 +117,21 @@ TEST_F(FrameAllocations, NoneAfterTheFirstFrame)
     EXPECT_GT(host.edits, 0) << "the drag reached the host";
 }
 
+TEST_F(FrameAllocations, NoneForMeterFramesDrawnInParts)
+{
+    editor.renderChanges();
+    const long during = countWhile([](UIInstance& e) {
+        for (int tick = 0; tick < 20; ++tick) {
+            e.parameterChanged(kInPeak, -30.0f + float(tick));
+            e.parameterChanged(kOutPeak, -31.0f + float(tick));
+            e.parameterChanged(kKeyPeak, tick % 2 ? -85.0f : -10.0f); // status and help line too
+            e.parameterChanged(kReduction, float(tick) * 0.5f);
+            e.motion(tick % 2 ? 325.0 : 10.0, 241.0);
+            e.renderChanges();
+        }
+    });
+    EXPECT_EQ(during, 0);
+}
+
 } // namespace
 } // namespace DISTRHO

@@ -291,7 +291,7 @@ TEST_F(Interaction, CallbacksStoreAsDeliveredAndIgnoreUnknownIndices)
     EXPECT_EQ(host.repaints(), 1);
     editor.parameterChanged(kReduction, 9.0f);
     EXPECT_EQ(value(kReduction), 9.0f);
-    EXPECT_EQ(host.repaints(), 3) << "the reduction asks for its meter and for the readout";
+    EXPECT_EQ(host.repaints(), 4) << "the reduction asks for its bar, its value text and the readout";
     EXPECT_TRUE(host.edits().empty()) << "nothing is sent back";
 
     host.events.clear();

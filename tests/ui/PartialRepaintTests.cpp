@@ -115,15 +115,25 @@ TEST_F(PartialRepaint, OnlyChangesAskForFramesAndAControlRedrawsEverything)
     EXPECT_EQ(editor.renderChanges().count(), 0);
     EXPECT_EQ(host.repaints(), 0);
 
+    // The input meter at 5/6 scale: from its bar's old end (1 unit) to its new one (159 of 220
+    // units), and its value text at the right end (265 units); the output meter begins at 295.
     editor.parameterChanged(kInPeak, -20.0f);
     const DGL::DamageRegion& meter = editor.renderChanges();
-    ASSERT_EQ(meter.count(), 1);
-    // The input meter's strip at 5/6 scale: x 45 to 265, y about 645 to 677 in design units.
-    EXPECT_LE(meter[0].x0, 37);
-    EXPECT_GE(meter[0].x1, 221);
-    EXPECT_LE(meter[0].y0, 538);
-    EXPECT_GE(meter[0].y1, 562);
-    EXPECT_LT(meter[0].x1, 300) << "the output meter is not drawn";
+    ASSERT_GE(meter.count(), 1);
+    DGL::PixelRect drawn = meter[0];
+    for (int i = 1; i < meter.count(); ++i)
+        drawn = drawn.unitedWith(meter[i]);
+    EXPECT_LE(drawn.x0, 38);
+    EXPECT_GE(drawn.x1, 221);
+    EXPECT_LT(drawn.x1, 245) << "the output meter is not drawn";
+    EXPECT_LE(drawn.y0, 541);
+    EXPECT_GE(drawn.y1, 562);
+    EXPECT_GT(drawn.y0, 520);
+    EXPECT_LT(drawn.y1, 580);
+
+    // A level whose text and bar stay as shown (below the floor) draws nothing.
+    editor.parameterChanged(kOutPeak, -90.01f);
+    EXPECT_EQ(editor.renderChanges().count(), 0);
 
     editor.parameterChanged(kThreshold, -20.0f);
     const DGL::DamageRegion& all = editor.renderChanges();

@@ -6,6 +6,9 @@
 #include "MeterReport.hpp"
 #include "MorvaneParameters.hpp"
 #include "UIWindow.hpp"
+#include "WindowScale.hpp"
+
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <csignal>
@@ -103,6 +106,11 @@ int main(int argc, char** argv)
     UISetup setup;
     setup.host = &host;
     setup.sampleRate = 48000.0;
+    // A connection held open from here on: the scale query's own connection closes again, and
+    // a server without other clients (a fresh Xvfb) resets as its last client leaves, refusing
+    // the window's connection meanwhile.
+    Display* const keepAlive = XOpenDisplay(nullptr);
+    setup.scaleFactor = windowScaleFactor(0);
     UIInstance editor(setup);
     if (options.width != 0)
         editor.setSize(options.width, options.height);
@@ -140,5 +148,8 @@ int main(int argc, char** argv)
         }
         window->idle();
     }
+    window.reset();
+    if (keepAlive != nullptr)
+        XCloseDisplay(keepAlive);
     return 0;
 }

@@ -1,52 +1,50 @@
 #!/usr/bin/env bash
-# Ardour's GUI opens the plug-in's own editor (VST3 or LV2) on a private Xvfb server, unattended:
-# the session is built headless, then opened with the editor window saved as visible. The
-# plug-in's window (a descendant of Ardour's editor window, on the plug-in's own X connection)
-# must show exactly what hollowave-snapshot renders offscreen, and a click on its bypass button
-# must reach Ardour: the session Ardour saves afterwards holds bypass on.
+# Ardour's GUI, unattended under a private Xvfb server, opens the plug-in's own editor: a
+# session made headless (editor.lua) is saved with the plug-in's window marked visible and Ardour
+# opens it at start-up. The plug-in's window (a descendant of Ardour's window for it, on the
+# plug-in's own X connection) must show exactly what hollowave-snapshot renders offscreen, and a
+# click on its bypass button must reach Ardour: the session Ardour saves afterwards holds bypass on.
 #   editor.sh FORMAT BUNDLE SNAPSHOT_TOOL SCRIPT_DIR      (FORMAT: VST3 or LV2)
 # With HOLLOWAVE_SCREENSHOT=FILE.png it also keeps a picture of Ardour's window for the plug-in.
 set -euo pipefail
 format=$1 bundle=$2 snapshot=$3 here=$4
-for tool in ardour ardour7-lua Xvfb xdotool xwininfo import compare; do
+for tool in ardour ardour7-lua Xvfb xwininfo xdotool import compare; do
   command -v $tool >/dev/null || { echo "$tool is not installed (scripts/install-deps --hosts)"; exit 77; }
 done
-[[ -x /usr/lib/ardour7/ardour-vst3-scanner ]] || { echo "Ardour is not installed (scripts/install-deps --hosts)"; exit 77; }
-
 work=$(mktemp -d)
-xvfb=0 ardour=0
+xvfb_pid="" ardour_pid=""
 cleanup() {
-  local status=$?
-  if [[ $ardour -gt 0 ]]; then kill "$ardour" 2>/dev/null || true; wait "$ardour" 2>/dev/null || true; fi
-  if [[ $xvfb -gt 0 ]]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
+  [[ -n $ardour_pid ]] && kill "$ardour_pid" 2>/dev/null && sleep 2
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   [[ -n "${HOLLOWAVE_KEEP:-}" ]] || rm -rf "$work"
-  exit $status
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 source "$here/ardour-env.sh"
 ardour_prepare "$format" "$bundle" "$work"
-
 # The Lua tool crashes now and then on its own (see session.sh; with LV2 also in its audio
 # thread's lilv_plugin_get_num_ports while the session is being built, no plug-in code on the
 # stack): such a run is tried again.
 for attempt in 1 2 3; do
   rm -rf "$work/session"
-  timeout 120 ardour7-lua "$here/editor-session.lua" >"$work/lua.log" 2>&1 || true
-  grep -q '^ids ' "$work/lua.log" && break
-  echo "attempt $attempt: the session was not built"
+  timeout 120 ardour7-lua "$here/editor.lua" >"$work/lua.log" 2>&1 || true
+  grep -q '^saved' "$work/lua.log" && break
+  echo "attempt $attempt: the session was not made"
 done
-read -r route processor < <(sed -n 's/^ids \([0-9]*\) \([0-9]*\)$/\1 \2/p' "$work/lua.log")
-[[ -n "${processor:-}" ]] || { cat "$work/lua.log"; fail "the session was not built"; }
-session="$work/session/hollowave.ardour"
-# The plug-in's own editor (custom-ui) is saved as open; Ardour opens it once started.
-sed -i "s|</Session>|<Extra><UI><Window name=\"P-$route-$processor\" visible=\"1\" x-off=\"0\" y-off=\"0\" custom-ui=\"1\"/></UI></Extra>\n</Session>|" "$session"
+grep -q '^saved' "$work/lua.log" || { cat "$work/lua.log"; fail "the session was not made"; }
 
-# No first-run wizard, the Dummy backend visible and started without the setup dialog (a state
-# lacking any attribute is dropped silently).
+# The plug-in's window, marked open in the session (ids of the track's route and the processor).
+session="$work/session/hollowave.ardour"
+route=$(grep -o '<Route [^>]* name="T"[^>]*>' "$session" | grep -o ' id="[0-9]*"' | head -n 1 | tr -dc 0-9)
+processor=$(grep -o '<Processor id="[0-9]*" name="Morvane Hollowave"' "$session" | head -n 1 | grep -o 'id="[0-9]*"' | tr -dc 0-9)
+[[ -n $route && -n $processor ]] || fail "no route or processor id in the session"
+sed -i "s|</Session>|  <Extra><UI><Window name=\"P-$route-$processor\" visible=\"1\" x-off=\"0\" y-off=\"0\" custom-ui=\"1\"/></UI></Extra>\n</Session>|" "$session"
+
+# No first-run wizard, the Dummy backend shown and started by itself (every attribute of the
+# engine state present, or Ardour drops it and asks).
 touch "$work/config/ardour7/.a7"
-cat >"$work/config/ardour7/config" <<XML
+cat >"$work/config/ardour7/config" <<CONFIG
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <Config>
@@ -56,24 +54,29 @@ cat >"$work/config/ardour7/config" <<XML
   <Extra>
     <AudioMIDISetup>
       <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="None (Dummy)" lm-input="" lm-output="" lru="$(date +%s)">
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
+               sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0"
+               input-channels="0" output-channels="0" lm-input="" lm-output="" active="1" use-buffered-io="0"
+               midi-option="" lru="$(date +%s)">
           <MIDIDevices/>
         </State>
       </EngineStates>
     </AudioMIDISetup>
   </Extra>
 </Ardour>
-XML
+CONFIG
 
-# A private X server: Xvfb picks a free display and names it on descriptor 3.
-exec 3< <(Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>&1 2>"$work/xvfb.log" & echo "pid $!")
-read -r _ xvfb <&3
-read -r number <&3
-[[ -n "$number" ]] || fail "Xvfb did not start"
-export DISPLAY=":$number"
+# Xvfb picks a free display itself and writes its number.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
 
 ardour "$session" >"$work/ardour.log" 2>&1 &
-ardour=$!
+ardour_pid=$!
 
 # Ardour's window for the plug-in, then the plug-in's own window inside it: the 900 x 650
 # descendant made by another X client (its id has another resource base).
@@ -90,7 +93,7 @@ for _ in $(seq 1 120); do
     done < <(xwininfo -id "$host_window" -tree -int | sed -n 's/^ *\([0-9][0-9]*\) [^:]*: ([^)]*)  *\([0-9x+-]*\)  *\([0-9+-]*\)$/\1 \2 \3/p')
     [[ -n "$plugin_window" ]] && break
   fi
-  kill -0 "$ardour" 2>/dev/null || { tail -n 20 "$work/ardour.log"; fail "Ardour ended"; }
+  kill -0 "$ardour_pid" 2>/dev/null || { tail -n 20 "$work/ardour.log"; fail "Ardour ended"; }
   sleep 1
 done
 [[ -n "$plugin_window" ]] || { xwininfo -root -tree -int | head -n 40; fail "the plug-in's own editor did not open"; }
@@ -123,9 +126,11 @@ main_window=$(xwininfo -root -tree -int | grep -E '"[*]?hollowave - Ardour"' | a
 xdotool windowraise "$main_window"
 xdotool windowfocus --sync "$main_window"
 xdotool key ctrl+s
+# Ardour keeps the value as the parameter's controllable (and, for LV2, as the port's value).
+bypass_on='<Controllable name="Bypass"[^>]* value="1"|<Port symbol="bypass" value="1"'
 for _ in $(seq 1 20); do
-  grep -q '<Controllable name="Bypass"[^>]* value="1"' "$session" && break
+  grep -q -E "$bypass_on" "$session" && break
   sleep 0.5
 done
-grep -q '<Controllable name="Bypass"[^>]* value="1"' "$session" || fail "the click on bypass did not reach Ardour"
+grep -q -E "$bypass_on" "$session" || fail "the click on bypass did not reach Ardour"
 echo "the click on bypass reached Ardour"

@@ -1,6 +1,9 @@
-// The display scale the window system asks for (see PlatformScale.hpp). In the window library:
-// it opens a display connection on Linux and asks the monitor on Windows.
-#include "PlatformScale.hpp"
+#include "WindowScale.hpp"
+
+#include "ScaleText.hpp"
+#include "UIInstance.hpp"
+
+#include <cstdlib>
 
 #if defined(__linux__)
 #include <X11/Xlib.h>
@@ -12,6 +15,8 @@
 #endif
 
 namespace DISTRHO {
+
+namespace {
 
 #if defined(__linux__)
 
@@ -65,10 +70,15 @@ double platformScaleFactor(uintptr_t) noexcept
 
 #endif
 
-double defaultScaleFactor(uintptr_t parentWindow) noexcept
+
+} // namespace
+
+double windowScaleFactor(uintptr_t parentWindow) noexcept
 {
-    const double fromEnvironment = environmentScaleFactor();
-    return fromEnvironment > 0.0 ? fromEnvironment : platformScaleFactor(parentWindow);
+    const char* const text = std::getenv("DPF_SCALE_FACTOR");
+    if (text != nullptr && *text != '\0')
+        return defaultScaleFactor();
+    return platformScaleFactor(parentWindow);
 }
 
 } // namespace DISTRHO

@@ -1,14 +1,9 @@
-// The platform-free half of the display scale: reading numbers and X resource texts. The
-// queries of the window system are in PlatformScaleQuery.cpp, in the window library.
-#include "PlatformScale.hpp"
-
-#include <cstdlib>
+#include "ScaleText.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-
 
 namespace DISTRHO {
 
@@ -65,17 +60,6 @@ double scaleFromXResources(const char* resources) noexcept
         line = next != nullptr ? next + 1 : lineEnd;
     }
     return 0.0;
-}
-
-double environmentScaleFactor() noexcept
-{
-    const char* const text = std::getenv("DPF_SCALE_FACTOR");
-    if (text == nullptr || *text == '\0')
-        return 0.0;
-    double value = 0.0;
-    if (!parseDecimal(text, value) || !std::isfinite(value))
-        return 1.0;
-    return value < 1.0 ? 1.0 : value;
 }
 
 } // namespace DISTRHO

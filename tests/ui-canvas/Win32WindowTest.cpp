@@ -1,0 +1,217 @@
+// The Windows window, run under wine on a private X server: as a child of a host's HWND it sits
+// in that parent and takes the host's sizes, what it shows is the offscreen picture, and
+// window messages for the pointer and the wheel arrive as widget events with the framework's
+// button numbers. The test plays the host: it owns the parent window and runs the message loop.
+#include "UIWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace DISTRHO;
+
+class EventProbeUI : public UI {
+public:
+    EventProbeUI() : UI(300, 200) { setGeometryConstraints(240, 160, true); }
+
+    std::vector<std::string> events;
+
+protected:
+    bool onMouse(const MouseEvent& ev) override
+    {
+        events.push_back((ev.press ? "press " : "release ") + std::to_string(ev.button) + " " +
+                         std::to_string(int(ev.pos.getX())) + "," + std::to_string(int(ev.pos.getY())));
+        return true;
+    }
+    bool onMotion(const MotionEvent& ev) override
+    {
+        events.push_back("motion " + std::to_string(int(ev.pos.getX())) + "," + std::to_string(int(ev.pos.getY())));
+        return false;
+    }
+    bool onScroll(const ScrollEvent& ev) override
+    {
+        events.push_back("scroll " + std::to_string(int(ev.delta.getX())) + "," +
+                         std::to_string(int(ev.delta.getY())) + " at " + std::to_string(int(ev.pos.getX())) +
+                         "," + std::to_string(int(ev.pos.getY())));
+        return true;
+    }
+    void onNanoDisplay() override
+    {
+        beginPath();
+        rect(0, 0, float(getWidth()), float(getHeight()));
+        fillColor(Color(17, 26, 38));
+        fill();
+        beginPath();
+        circle(float(getWidth()) * 0.5f, float(getHeight()) * 0.5f, 50.0f);
+        fillPaint(linearGradient(0, 50, 0, 150, Color(100, 215, 244), Color(249, 130, 115)));
+        fill();
+    }
+    void parameterChanged(uint32_t, float) override {}
+};
+
+UI* makeProbe()
+{
+    return new EventProbeUI;
+}
+
+// The host's side: a plain top-level window as the parent, and the host's message loop.
+class Win32WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"HollowaveTestHost";
+        RegisterClassW(&wc);
+        fParent = CreateWindowExW(0, L"HollowaveTestHost", L"test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                  0, 0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
+        if (fParent == nullptr)
+            GTEST_SKIP() << "no window can be made here (no display for wine?)";
+        ShowWindow(fParent, SW_SHOWNORMAL);
+        UpdateWindow(fParent);
+    }
+
+    void TearDown() override
+    {
+        if (fParent != nullptr)
+            DestroyWindow(fParent);
+    }
+
+    // The host's message loop and the editor's idle tick, until the condition holds or two
+    // seconds pass.
+    template <typename Condition>
+    static bool pump(UIWindow& window, Condition condition)
+    {
+        for (int i = 0; i < 400; ++i) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            window.idle();
+            if (condition())
+                return true;
+            Sleep(5);
+        }
+        return false;
+    }
+
+    HWND fParent = nullptr;
+};
+
+TEST_F(Win32WindowTest, ChildOfAParentHwndSitsInItAndTakesTheHostsSize)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
+    ASSERT_NE(window, nullptr);
+    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
+    EXPECT_EQ(GetParent(child), fParent);
+    EXPECT_TRUE(GetWindowLongPtrW(child, GWL_STYLE) & WS_CHILD);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 300);
+    EXPECT_EQ(client.bottom, 200);
+
+    window->show();
+    window->setSize(360, 240);
+    EXPECT_EQ(instance.getWidth(), 360u);
+    EXPECT_EQ(instance.getHeight(), 240u);
+    EXPECT_TRUE(pump(*window, [&] {
+        GetClientRect(child, &client);
+        return client.right == 360 && client.bottom == 240 && IsWindowVisible(child) && !instance.needsRepaint();
+    }));
+    EXPECT_EQ(client.right, 360);
+    EXPECT_EQ(client.bottom, 240);
+    // The size the system gives the child (a host resizing it directly) reaches the editor too.
+    SetWindowPos(child, nullptr, 0, 0, 480, 320, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_EQ(instance.getWidth(), 480u);
+    EXPECT_EQ(instance.getHeight(), 320u);
+}
+
+TEST_F(Win32WindowTest, ShowsTheOffscreenPicture)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
+    ASSERT_NE(window, nullptr);
+    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
+    window->show();
+    ASSERT_TRUE(pump(*window, [&] { return IsWindowVisible(child) && !instance.needsRepaint(); }));
+    // Let the system deliver the first paint, then read back what the window shows.
+    pump(*window, [] { return false; });
+
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 300;
+    info.bmiHeader.biHeight = -200;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(child);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(shot, nullptr);
+    HGDIOBJ previous = SelectObject(memory, shot);
+    ASSERT_TRUE(BitBlt(memory, 0, 0, 300, 200, screen, 0, 0, SRCCOPY));
+    GdiFlush();
+
+    const DGL::RasterImage& picture = instance.image();
+    ASSERT_EQ(picture.getWidth(), 300u);
+    const auto* shown = static_cast<const uint32_t*>(bits);
+    int mismatches = 0, centre = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            mismatches += (shown[y * 300 + x] & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
+    centre = int(shown[100 * 300 + 150] & 0xffffff);
+    SelectObject(memory, previous);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(child, screen);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_NE(centre, 0x111a26) << "the circle is drawn, not only the background";
+}
+
+TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbers)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto& probe = static_cast<EventProbeUI&>(instance.ui());
+    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
+    const auto at = [](int x, int y) { return LPARAM(MAKELONG(x, y)); };
+    // Wheel messages carry screen coordinates; the editor gets them in its own.
+    POINT wheelPoint{14, 24};
+    ClientToScreen(child, &wheelPoint);
+    const LPARAM wheelAt = LPARAM(MAKELONG(wheelPoint.x, wheelPoint.y));
+
+    PostMessageW(child, WM_MOUSEMOVE, 0, at(10, 20));
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at(11, 21));
+    PostMessageW(child, WM_LBUTTONUP, 0, at(11, 21));
+    PostMessageW(child, WM_MBUTTONDOWN, MK_MBUTTON, at(12, 22));
+    PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, at(13, 23));
+    PostMessageW(child, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), at(15, 25));
+    PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), wheelAt);
+    PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), wheelAt);
+    PostMessageW(child, WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), wheelAt);
+    const std::vector<std::string> expected = {
+        "motion 10,20",      "press 1 11,21",     "release 1 11,21",   "press 3 12,22", "press 2 13,23",
+        "press 4 15,25",     "scroll 0,1 at 14,24", "scroll 0,-1 at 14,24", "scroll 1,0 at 14,24"};
+    EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
+    // The X server's own pointer may add motion of its own afterwards; ours come first, in order.
+    std::vector<std::string> ours = probe.events;
+    if (ours.size() > expected.size())
+        ours.resize(expected.size());
+    EXPECT_EQ(ours, expected);
+}
+
+} // namespace
