@@ -52,6 +52,8 @@ GuiHost::GuiHost(Offer offer) : fOffer(offer), fHost(), fGui(), fTimer(), fFd(),
     fGui.closed = [](const clap_host_t* host, bool destroyed) {
         if (destroyed)
             ++self(host).closedDestroyed;
+        if (self(host).whenClosed)
+            self(host).whenClosed();
     };
 
     fTimer.register_timer = [](const clap_host_t* host, uint32_t period, clap_id* id) {

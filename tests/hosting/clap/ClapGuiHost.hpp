@@ -9,6 +9,7 @@
 #include "ClapAbi.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -36,6 +37,8 @@ public:
     uint32_t flushRequests = 0;
     uint32_t hintChanges = 0;
     uint32_t closedDestroyed = 0;
+    // Runs inside the host's closed() callback (a host that destroys the gui when told).
+    std::function<void()> whenClosed;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
     // One pass of the host's main loop: every watched descriptor that is readable, then every

@@ -507,26 +507,35 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
     }
 }
 
+// Also when the host destroys the gui from inside closed().
 TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
-    Display* d = display();
-    const Window doomed = XCreateSimpleWindow(d, fParent, 0, 0, 1000, 800, 0, 0, 0);
-    XMapWindow(d, doomed);
-    XSync(d, False);
-    ASSERT_TRUE(plugin.open(doomed));
-    settle(host, plugin.plugin());
-    XDestroyWindow(d, doomed);
-    XSync(d, False);
-    hollowave::testsupport::StderrCapture capture;
-    ASSERT_TRUE(runUntil(host, plugin.plugin(), [&] { return host.closedDestroyed == 1; }));
-    EXPECT_NE(capture.text().find("went away"), std::string::npos);
-    EXPECT_TRUE(host.timers.empty());
-    uint32_t w = 0, h = 0;
-    EXPECT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
-    EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
-    plugin.gui()->destroy(plugin.plugin());
+    for (const bool destroyInClosed : {false, true}) {
+        SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
+        GuiHost host;
+        GuiPlugin plugin(*sModule->entry(), host);
+        if (destroyInClosed)
+            host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
+        Display* d = display();
+        const Window doomed = XCreateSimpleWindow(d, fParent, 0, 0, 1000, 800, 0, 0, 0);
+        XMapWindow(d, doomed);
+        XSync(d, False);
+        ASSERT_TRUE(plugin.open(doomed));
+        settle(host, plugin.plugin());
+        XDestroyWindow(d, doomed);
+        XSync(d, False);
+        hollowave::testsupport::StderrCapture capture;
+        ASSERT_TRUE(runUntil(host, plugin.plugin(), [&] { return host.closedDestroyed == 1; }));
+        EXPECT_NE(capture.text().find("went away"), std::string::npos);
+        EXPECT_TRUE(host.timers.empty());
+        EXPECT_TRUE(host.fds.empty());
+        EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
+        if (!destroyInClosed) {
+            uint32_t w = 0, h = 0;
+            EXPECT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
+            plugin.gui()->destroy(plugin.plugin());
+        }
+    }
 }
 
 // Shared-memory segments this process created that still exist (the window's images).

@@ -198,25 +198,34 @@ TEST_F(ClapWin32GuiTest, AClickReachesTheNextProcessCallAsOneGesture)
 }
 
 // A host that destroys its window under the open editor is told the editor closed, once, with a
-// diagnostics line; destroy still cleans up.
+// diagnostics line, from the editor's own timer; destroy cleans up, also when the host calls it
+// from inside closed().
 TEST_F(ClapWin32GuiTest, AHostWindowDestroyedUnderTheEditorIsReportedToTheHost)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
-    ASSERT_TRUE(plugin.open(parent()));
-    ASSERT_TRUE(showsThePluginsValues(plugin));
-    std::string lines;
-    {
-        StderrCapture capture;
-        fHostWindow.destroy();
-        EXPECT_TRUE(pumpMessagesUntil([&] { return host.closedDestroyed == 1; }, 500));
-        lines = capture.text();
+    for (const bool destroyInClosed : {false, true}) {
+        SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
+        Win32HostWindow doomed(1000, 800);
+        GuiHost host;
+        GuiPlugin plugin(*sModule->entry(), host);
+        if (destroyInClosed)
+            host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
+        ASSERT_TRUE(plugin.open(reinterpret_cast<uintptr_t>(doomed.hwnd())));
+        ASSERT_TRUE(pumpMessagesUntil([&] { return !readWindowPixels(doomed.children().at(0)).pixels.empty(); }));
+        std::string lines;
+        {
+            StderrCapture capture;
+            doomed.destroy();
+            EXPECT_TRUE(pumpMessagesUntil([&] { return host.closedDestroyed == 1; }, 500));
+            pumpMessagesFor(50);
+            lines = capture.text();
+        }
+        EXPECT_NE(lines.find("went away"), std::string::npos) << lines;
+        EXPECT_FALSE(timerMessagesArrive());
+        EXPECT_EQ(host.closedDestroyed, 1u);
+        EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
+        if (!destroyInClosed)
+            plugin.gui()->destroy(plugin.plugin());
     }
-    EXPECT_NE(lines.find("went away"), std::string::npos) << lines;
-    EXPECT_FALSE(timerMessagesArrive());
-    EXPECT_EQ(host.closedDestroyed, 1u);
-    EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
-    plugin.gui()->destroy(plugin.plugin());
 }
 
 TEST_F(ClapWin32GuiTest, FiftyOpenCloseCyclesLeaveNoWindowOrTimer)
