@@ -98,7 +98,7 @@ protected:
         return count;
     }
 
-    Win32HostWindow host{1200, 900};
+    Win32HostWindow host{1500, 1100};
     Module module;
     std::unique_ptr<PluginPair> pair;
     TestFrame frame;
@@ -151,6 +151,34 @@ TEST_F(Vst3Win32Editor, OpensAsAChildOfTheHostWindowShowingTheOffscreenRender)
     EXPECT_TRUE(host.children().empty());
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(timerMessagesArrive());
+}
+
+// A content scale set while attached: the editor asks the frame for the scaled size, the frame
+// (like Ardour's) applies it at once, and the child shows the editor drawn at that scale.
+TEST_F(Vst3Win32Editor, AContentScaleWhileAttachedResizesTheChild)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    const HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    IPlugViewContentScaleSupport* scale =
+        queryAs<IPlugViewContentScaleSupport>(view, kIidPlugViewContentScaleSupport);
+    ASSERT_NE(scale, nullptr);
+    frame.fResizes.clear();
+    EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+    scale->release();
+    ASSERT_FALSE(frame.fResizes.empty());
+    EXPECT_EQ(frame.fResizes.back().right, 1350);
+    EXPECT_EQ(frame.fResizes.back().bottom, 975);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 1350);
+    EXPECT_EQ(client.bottom, 975);
+    EXPECT_TRUE(pumpMessagesUntil([&] {
+        DISTRHO::UISetup setup;
+        setup.scaleFactor = 1.5;
+        DISTRHO::UIInstance offscreen(setup);
+        return countMismatches(readWindowPixels(child), offscreenRender(offscreen, sent())) == 0;
+    }));
 }
 
 // The host never ticks anything: it only runs its message loop, and the editor's window timer
