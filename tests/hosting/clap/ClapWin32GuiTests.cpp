@@ -32,7 +32,6 @@ class ClapWin32GuiTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        clearEnvironment("DPF_SCALE_FACTOR");
         sModule = new EnteredClapModule(HOLLOWAVE_CLAP_MODULE);
     }
 
@@ -43,6 +42,7 @@ protected:
 
     void SetUp() override
     {
+        clearEnvironment("DPF_SCALE_FACTOR");
         ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
         if (fHostWindow.hwnd() == nullptr)
             GTEST_SKIP() << "no window can be made here (no display for wine?)";
@@ -79,7 +79,7 @@ protected:
     }
 
     static EnteredClapModule* sModule;
-    Win32HostWindow fHostWindow{1200, 900};
+    Win32HostWindow fHostWindow{1500, 1100};
 };
 
 EnteredClapModule* ClapWin32GuiTest::sModule = nullptr;
@@ -125,6 +125,34 @@ TEST_F(ClapWin32GuiTest, OpensInsideTheHostWindowShowingTheOffscreenRender)
     EXPECT_TRUE(fHostWindow.children().empty());
     EXPECT_FALSE(IsWindow(child));
     EXPECT_FALSE(timerMessagesArrive());
+}
+
+// A host that sets no scale: the scale of the environment (DPF_SCALE_FACTOR, read by the module
+// through the C runtime it shares with the host) is the size asked first and the size the child
+// opens at, drawn at that scale.
+TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
+{
+    setEnvironment("DPF_SCALE_FACTOR", "1.5");
+    GuiHost host;
+    GuiPlugin plugin(*sModule->entry(), host);
+    ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
+    EXPECT_EQ(w, 1350u);
+    EXPECT_EQ(h, 975u);
+    const clap_window_t window = platformWindow(parent());
+    ASSERT_TRUE(plugin.gui()->set_parent(plugin.plugin(), &window));
+    ASSERT_TRUE(plugin.gui()->show(plugin.plugin()));
+    clearEnvironment("DPF_SCALE_FACTOR");
+    const HWND child = editorWindow();
+    ASSERT_NE(child, nullptr);
+    RECT client{};
+    GetClientRect(child, &client);
+    EXPECT_EQ(client.right, 1350);
+    EXPECT_EQ(client.bottom, 975);
+    EXPECT_TRUE(pumpMessagesUntil(
+        [&] { return countMismatches(readWindowPixels(child), referenceEditor(plugin, 1.5)->render()) == 0; }));
+    plugin.close();
 }
 
 // Blocks run without the host pumping: nothing reaches the screen. Then the host only runs its
