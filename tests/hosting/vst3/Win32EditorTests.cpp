@@ -211,7 +211,7 @@ TEST_F(Vst3Win32Editor, TheWindowTimerCarriesHostValuesToTheScreen)
     EXPECT_TRUE(showsTheOffscreenRender(500));
 }
 
-TEST_F(Vst3Win32Editor, AClickAndTheWheelReachTheHostAsEdits)
+TEST_F(Vst3Win32Editor, AClickADragAndTheWheelReachTheHostAsEdits)
 {
     ASSERT_EQ(openView(), kResultTrue);
     const HWND child = editorWindow();
@@ -241,6 +241,20 @@ TEST_F(Vst3Win32Editor, AClickAndTheWheelReachTheHostAsEdits)
     ASSERT_TRUE(pumpMessagesUntil([&] { return edits.size() >= 3; }));
     expectGesture(edits, 3 + DISTRHO::kThreshold);
     EXPECT_GT(edits[1].value, 32.0 / 60.0) << "up raises the threshold from its default of -28 dB";
+
+    // A drag on the same knob, 60 pixels up (72 design units: 40 % of the travel); the window
+    // holds the pointer while the button is down and lets go of it with the button.
+    edits.clear();
+    const double before = pair->controller->getParamNormalized(3 + DISTRHO::kThreshold);
+    const int x = GET_X_LPARAM(knob), y = GET_Y_LPARAM(knob);
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 30));
+    PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 60));
+    PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 60));
+    ASSERT_TRUE(pumpMessagesUntil([&] { return !edits.empty() && edits.back().kind == 'e'; }));
+    expectGesture(edits, 3 + DISTRHO::kThreshold);
+    EXPECT_NEAR(edits[edits.size() - 2].value, before + 0.4, 1e-4);
+    EXPECT_EQ(GetCapture(), nullptr) << "the pointer is released with the button";
 }
 
 // A host that destroys its window under an open editor: no crash, a diagnostics line, and the
