@@ -256,6 +256,28 @@ TEST_F(ClapWin32GuiTest, AHostWindowDestroyedUnderTheEditorIsReportedToTheHost)
     }
 }
 
+// Windows hosts that hand over a window the editor cannot live in: false and a diagnostics line.
+TEST_F(ClapWin32GuiTest, UnusableParentsGetAFailureNeverACrash)
+{
+    clap_window_t notAWindow = platformWindow(uintptr_t(0x7ffe1234));
+    clap_window_t x11{};
+    x11.api = "x11";
+    x11.x11 = 0x400001;
+    clap_window_t none = platformWindow(0);
+    const clap_window_t* cases[] = {&notAWindow, &x11, &none};
+    for (const clap_window_t* window : cases) {
+        GuiHost host;
+        GuiPlugin plugin(*sModule->entry(), host);
+        ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
+        StderrCapture capture;
+        EXPECT_FALSE(plugin.gui()->set_parent(plugin.plugin(), window)) << window->api;
+        EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
+        EXPECT_GE(capture.lines(), 2) << capture.text();
+        EXPECT_TRUE(fHostWindow.children().empty());
+        plugin.gui()->destroy(plugin.plugin());
+    }
+}
+
 TEST_F(ClapWin32GuiTest, FiftyOpenCloseCyclesLeaveNoWindowOrTimer)
 {
     GuiHost host;

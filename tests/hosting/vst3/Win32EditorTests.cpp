@@ -281,6 +281,42 @@ TEST_F(Vst3Win32Editor, AHostWindowDestroyedUnderTheEditorLeavesItWaitingToBeRem
     EXPECT_FALSE(timerMessagesArrive());
 }
 
+// Windows hosts that hand over what the view cannot use: an answer and a diagnostics line.
+TEST_F(Vst3Win32Editor, UnusableParentsGetAnAnswerNeverACrash)
+{
+    struct Case {
+        const char* what;
+        void* parent;
+        const char* type;
+        tresult expected;
+        const char* diagnostic;
+    } cases[] = {
+        {"a handle that is no window", reinterpret_cast<void*>(uintptr_t(0x7ffe1234)), "HWND", kResultFalse,
+         "could not be made"},
+        {"an X11 window id", host.parent(), "X11EmbedWindowID", kNotImplemented, "X11EmbedWindowID"},
+        {"no parent", nullptr, "HWND", kInvalidArgument, "parent != nullptr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = controller().createView("editor");
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&frame);
+        std::string lines;
+        {
+            StderrCapture capture;
+            EXPECT_EQ(view->attached(c.parent, c.type), c.expected);
+            lines = capture.text();
+        }
+        EXPECT_NE(lines.find(c.diagnostic), std::string::npos) << lines;
+        EXPECT_TRUE(host.children().empty());
+        EXPECT_EQ(view->removed(), kInvalidArgument) << "nothing was attached";
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+    }
+    EXPECT_FALSE(timerMessagesArrive());
+}
+
 // Throw-away views and editors opened and closed all session long leave no window and no timer.
 TEST_F(Vst3Win32Editor, OpeningAndClosingFiftyTimesLeavesNoWindowOrTimer)
 {
