@@ -24,7 +24,7 @@ HWND sharedTopLevel()
     static HWND window = [] {
         registerHostClass();
         const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-        RECT rect{0, 0, 1600, 1200};
+        RECT rect{0, 0, 1880, 1150};
         AdjustWindowRectEx(&rect, style, FALSE, 0);
         HWND made = CreateWindowExW(0, kHostClass, L"test host", style, 0, 0, rect.right - rect.left,
                                     rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -39,13 +39,14 @@ HWND sharedTopLevel()
 
 } // namespace
 
-Win32HostWindow::Win32HostWindow(int width, int height)
+Win32HostWindow::Win32HostWindow(int width, int height, int x, int y)
 {
     HWND top = sharedTopLevel();
     if (top == nullptr)
         return;
-    fHwnd = CreateWindowExW(0, kHostClass, L"host pane", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width,
-                            height, top, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    fHwnd = CreateWindowExW(0, kHostClass, L"host pane", style, x, y, width, height, top, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
     if (fHwnd != nullptr)
         UpdateWindow(fHwnd);
 }

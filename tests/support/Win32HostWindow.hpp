@@ -15,13 +15,14 @@
 
 namespace hollowave::testsupport {
 
-// The host's window the editor embeds into: a visible pane of the given size at the top left of
-// one top-level window that the process shares and keeps (withdrawing a shown top-level window
-// costs wine two seconds without a window manager; a pane comes and goes at once).
+// The host's window the editor embeds into: a visible pane of the given size at (x, y) in one
+// top-level window (1880 x 1150) that the process shares and keeps (withdrawing a shown
+// top-level window costs wine two seconds without a window manager; a pane comes and goes at
+// once).
 class Win32HostWindow {
 public:
     // hwnd() is null when no window can be made (no display for wine).
-    Win32HostWindow(int width, int height);
+    Win32HostWindow(int width, int height, int x = 0, int y = 0);
     ~Win32HostWindow();
     Win32HostWindow(const Win32HostWindow&) = delete;
     Win32HostWindow& operator=(const Win32HostWindow&) = delete;

@@ -14,6 +14,7 @@
 #include "Win32HostWindow.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,12 @@ protected:
     // product's editor draws them offscreen.
     bool showsThePluginsValues(const GuiPlugin& plugin, int timeoutMs = 2000)
     {
-        return pumpMessagesUntil(
-            [&] { return countMismatches(readWindowPixels(editorWindow()), referenceEditor(plugin)->render()) == 0; },
-            timeoutMs);
+        return pumpMessagesUntil([&] { return shows(editorWindow(), plugin); }, timeoutMs);
+    }
+
+    static bool shows(HWND window, const GuiPlugin& plugin)
+    {
+        return countMismatches(readWindowPixels(window), referenceEditor(plugin)->render()) == 0;
     }
 
     static std::vector<uint16_t> eventTypes(const OutputEvents& out, clap_id id)
@@ -191,6 +195,44 @@ TEST_F(ClapWin32GuiTest, TheWindowTimerShowsTheLastBlocksMeters)
 
     plugin.close();
     plugin.plugin()->deactivate(plugin.plugin());
+}
+
+// Two instances with their editors open side by side: each editor's timer feeds its own editor
+// from its own instance.
+TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
+{
+    fHostWindow.destroy();
+    Win32HostWindow paneA(900, 650), paneB(900, 650, 920, 0);
+    GuiHost hostA, hostB;
+    GuiPlugin a(*sModule->entry(), hostA), b(*sModule->entry(), hostB);
+    ASSERT_TRUE(a.plugin()->activate(a.plugin(), 48000.0, 64, 64));
+    ASSERT_TRUE(b.plugin()->activate(b.plugin(), 48000.0, 64, 64));
+    ASSERT_TRUE(a.open(reinterpret_cast<uintptr_t>(paneA.hwnd())));
+    ASSERT_TRUE(b.open(reinterpret_cast<uintptr_t>(paneB.hwnd())));
+    ASSERT_EQ(paneA.children().size(), 1u);
+    ASSERT_EQ(paneB.children().size(), 1u);
+    const HWND editorA = paneA.children()[0], editorB = paneB.children()[0];
+
+    // A loud block through one, a quiet one through the other: their meters differ.
+    StereoBuffers buffers(64);
+    OutputEvents out;
+    InputEvents in;
+    for (const auto& [plugin, level] : {std::pair<const GuiPlugin*, float>{&a, 0.9f}, {&b, 0.05f}}) {
+        for (uint32_t c = 0; c < 2; ++c)
+            std::fill(buffers.main(c).begin(), buffers.main(c).end(), level);
+        clap_process_t p = buffers.process(in.list(), out.list());
+        ASSERT_EQ(plugin->plugin()->process(plugin->plugin(), &p), 1);
+    }
+    EXPECT_TRUE(pumpMessagesUntil([&] { return shows(editorA, a) && shows(editorB, b); }));
+    EXPECT_FALSE(shows(editorA, b)) << "the two pictures differ, so each shows its own";
+
+    // Closing one leaves the other's timer running.
+    a.close();
+    EXPECT_TRUE(timerMessagesArrive());
+    b.close();
+    EXPECT_FALSE(timerMessagesArrive());
+    a.plugin()->deactivate(a.plugin());
+    b.plugin()->deactivate(b.plugin());
 }
 
 TEST_F(ClapWin32GuiTest, AClickReachesTheNextProcessCallAsOneGesture)
