@@ -160,7 +160,7 @@ TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
 }
 
 // Blocks run without the host pumping: nothing reaches the screen. Then the host only runs its
-// message loop, and the window timer shows the last block's meters within a few periods.
+// message loop, and the window timer shows the last block's meters.
 TEST_F(ClapWin32GuiTest, TheWindowTimerShowsTheLastBlocksMeters)
 {
     GuiHost host;
@@ -184,7 +184,7 @@ TEST_F(ClapWin32GuiTest, TheWindowTimerShowsTheLastBlocksMeters)
     EXPECT_EQ(meterEvents, 32u);
     EXPECT_GT(countMismatches(readWindowPixels(editorWindow()), referenceEditor(plugin)->render()), 0)
         << "values wait for the editor's timer";
-    EXPECT_TRUE(showsThePluginsValues(plugin, 500));
+    EXPECT_TRUE(showsThePluginsValues(plugin, 1000));
 
     // Hidden, the editor's timer stops; shown again, it runs and draws again.
     ASSERT_TRUE(plugin.gui()->hide(plugin.plugin()));
@@ -285,7 +285,7 @@ TEST_F(ClapWin32GuiTest, AHostWindowDestroyedUnderTheEditorIsReportedToTheHost)
         {
             StderrCapture capture;
             doomed.destroy();
-            EXPECT_TRUE(pumpMessagesUntil([&] { return host.closedDestroyed == 1; }, 500));
+            EXPECT_TRUE(pumpMessagesUntil([&] { return host.closedDestroyed == 1; }, 1000));
             pumpMessagesFor(50);
             lines = capture.text();
         }

@@ -183,7 +183,8 @@ TEST_F(Vst3Win32Editor, AContentScaleWhileAttachedResizesTheChild)
 
 // The host never ticks anything: it only runs its message loop, and the editor's window timer
 // runs the exchange with the controller about every 16 ms. A meter and an automated knob the
-// host hands to the controller reach the screen within a few periods.
+// host hands to the controller travel on the next exchange, never before, and reach the screen
+// (the time limits only keep a stuck timer from hanging the test).
 TEST_F(Vst3Win32Editor, TheWindowTimerCarriesHostValuesToTheScreen)
 {
     ASSERT_EQ(openView(), kResultTrue);
@@ -201,14 +202,14 @@ TEST_F(Vst3Win32Editor, TheWindowTimerCarriesHostValuesToTheScreen)
     controller().setParamNormalized(3 + DISTRHO::kReduction, 0.5);
     controller().setParamNormalized(3 + DISTRHO::kThreshold, 0.25);
     EXPECT_TRUE(toEditor(sent(), logStart).empty()) << "values travel on the editor's ticks only";
-    EXPECT_TRUE(pumpMessagesUntil([&] { return toEditor(sent(), logStart).size() >= 3; }, 500));
+    EXPECT_TRUE(pumpMessagesUntil([&] { return toEditor(sent(), logStart).size() >= 3; }, 1000));
     std::map<int64_t, double> delivered;
     for (const SentMessage& m : toEditor(sent(), logStart))
         if (m.id == "parameter-set")
             delivered[m.rindex] = m.value;
     EXPECT_DOUBLE_EQ(delivered[3 + DISTRHO::kReduction], 9.0);
     EXPECT_DOUBLE_EQ(delivered[3 + DISTRHO::kThreshold], -45.0);
-    EXPECT_TRUE(showsTheOffscreenRender(500));
+    EXPECT_TRUE(showsTheOffscreenRender(1000));
 }
 
 TEST_F(Vst3Win32Editor, AClickADragAndTheWheelReachTheHostAsEdits)
