@@ -1,6 +1,7 @@
 // The host's window of a Linux VST3 host, for editor tests under a private Xvfb server: a real
-// X11 window to embed into, what the X server knows of the editor's window, pointer input
-// through xdotool while the frame's run loop keeps ticking, and the process's descriptors.
+// X11 window to embed into, what the X server knows of the editor's window, and pointer input
+// through xdotool while the frame's run loop keeps ticking (TestRunLoop::run, defined here: it
+// polls the registered descriptors).
 #pragma once
 
 #include "Vst3EditorHost.hpp"
