@@ -410,6 +410,8 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
     PairState zoneState(zoneFilter);
+    // Plain listening: only the normal path, at settled weights, with the zone's cut alone.
+    const bool plain = block.normalOnly && block.differenceAndMode.value[1] == 0.0;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
         const double reduction = reductionAt(block, chunk, j);
@@ -425,46 +427,32 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
             }
         }
 
-        block.mixAndGain.advance(block.a);
-        block.normalAndKeyListen.advance(block.a);
-        block.differenceAndMode.advance(block.a);
-        const double mix = block.mixAndGain.value[0];
-        const double outputGain = block.mixAndGain.value[1];
-        const double mode = block.differenceAndMode.value[1];
-
         const Pair y = tickPair(zoneFilter[0], zoneState, x);
-        // The full-band gain F only matters through mode * (x F - y). At a mode share of exactly
-        // 0 that term is a zero, which leaves y as it is unless y is a zero itself (whose sign
-        // it may change); and x F is a zero of x's sign whatever F is, so F is only needed
-        // where x is not a zero. Exact by "full band pumping" and "release tail into silence".
-        Pair wet = y;
-        if (mode != 0.0 || lanes::anyZero(y)) {
-            const bool needsGain = mode != 0.0 || lanes::anyLane((y == Pair{0.0, 0.0}) & (x != Pair{0.0, 0.0}));
-            const double fullBandGain = needsGain ? block.fullBand.at(reduction) : block.fullBand.gain;
-            wet = y + mode * (x * fullBandGain - y);
-        }
-        const Pair removed = x - wet;
-        const Pair normal = x + mix * (wet - x);
-        // Normal listening with settled weights: normal * 1 plus two zero products is normal
-        // itself, unless normal is a zero whose sign the products could change. Exact by
-        // "defaults, kick" and "monitors and bypass".
         Pair out;
-        if (block.normalOnly && !lanes::anyZero(normal))
-            out = normal * outputGain;
-        else {
-            const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
-            out = (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
-                   removed * block.differenceAndMode.value[0]) *
-                  outputGain;
+        // In plain listening the general form below comes down to normal * gain with wet = y,
+        // unless a lane of y or normal is a zero whose sign it could change, or the output is
+        // not finite: one test for all three, and the general form where it fails. Exact by
+        // "defaults, kick" and "noise below threshold".
+        bool done = false;
+        if (plain) {
+            const Pair zero = {0.0, 0.0};
+            const Pair normal = x + block.mixAndGain.value[0] * (y - x);
+            out = normal * block.mixAndGain.value[1];
+            done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
         }
-
-        // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
-        const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
-        if (lanes::anyLane(finiteCheck != Pair{0.0, 0.0})) {
-            for (int ch = 0; ch < 2; ++ch) {
-                if (!(finiteCheck[ch] == 0.0)) {
-                    zoneState.clearLane(ch);
-                    out[ch] = x[ch];
+        if (!done) {
+            block.mixAndGain.advance(block.a);
+            block.normalAndKeyListen.advance(block.a);
+            block.differenceAndMode.advance(block.a);
+            out = generalOutput(block, chunk, j, x, y, reduction);
+            // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
+            const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
+            if (lanes::anyLane(finiteCheck != Pair{0.0, 0.0})) {
+                for (int ch = 0; ch < 2; ++ch) {
+                    if (!(finiteCheck[ch] == 0.0)) {
+                        zoneState.clearLane(ch);
+                        out[ch] = x[ch];
+                    }
                 }
             }
         }
@@ -476,6 +464,37 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
             block.reductionMax = reduction;
     }
     zoneState.storeTo(zoneFilter);
+}
+
+// Full-band gain, mix, monitors and output gain for sample j with the bell's output y, once the
+// output stage's smoothers have moved for the sample.
+inline lanes::Pair DuckingEngine::generalOutput(Block& block, const Chunk& chunk, uint32_t j, Pair x, Pair y,
+                                                double reduction) noexcept
+{
+    const double mix = block.mixAndGain.value[0];
+    const double outputGain = block.mixAndGain.value[1];
+    const double mode = block.differenceAndMode.value[1];
+    // The full-band gain F only matters through mode * (x F - y). At a mode share of exactly
+    // 0 that term is a zero, which leaves y as it is unless y is a zero itself (whose sign
+    // it may change); and x F is a zero of x's sign whatever F is, so F is only needed
+    // where x is not a zero. Exact by "full band pumping" and "release tail into silence".
+    Pair wet = y;
+    if (mode != 0.0 || lanes::anyZero(y)) {
+        const bool needsGain = mode != 0.0 || lanes::anyLane((y == Pair{0.0, 0.0}) & (x != Pair{0.0, 0.0}));
+        const double fullBandGain = needsGain ? block.fullBand.at(reduction) : block.fullBand.gain;
+        wet = y + mode * (x * fullBandGain - y);
+    }
+    const Pair removed = x - wet;
+    const Pair normal = x + mix * (wet - x);
+    // Normal listening with settled weights: normal * 1 plus two zero products is normal
+    // itself, unless normal is a zero whose sign the products could change. Exact by
+    // "defaults, kick" and "monitors and bypass".
+    if (block.normalOnly && !lanes::anyZero(normal))
+        return normal * outputGain;
+    const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
+    return (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
+            removed * block.differenceAndMode.value[0]) *
+           outputGain;
 }
 
 // zoneAndOutputStage for a silent main input (every sample +0) into a silent zone filter while

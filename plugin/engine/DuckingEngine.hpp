@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EngineControls.hpp"
+#include "LaneVectors.hpp"
 #include "SvfSection.hpp"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ private:
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
+    static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
+                                     double reduction) noexcept;
     void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void finishBlock(Block& block) noexcept;
 
