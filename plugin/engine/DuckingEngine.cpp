@@ -135,6 +135,7 @@ struct DuckingEngine::Chunk {
     float key[2][kChunkFrames];
     bool mainSilent, keySilent;
     bool detectorResting; // the detector's rest steps are left to the zone's loop
+    bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -361,6 +362,11 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     // the bell's own work. Exact by "silent sidechain", "gated kick" and "release tail into
     // silence".
     chunk.detectorResting = chunk.keySilent && keyState.isSilent() && block.gainComputer.targetStaysZero(block.detector);
+    // Resting with nothing held or reduced, only the envelope moves. Exact by "silent sidechain"
+    // and "gated kick, detector unfiltered".
+    chunk.detectorIdle = chunk.detectorResting && block.gainComputer.idle(block.detector);
+    if (chunk.detectorIdle)
+        block.gainComputer.idleSteps(block.detector, chunk.frames);
     // Only the band's smoothing and design are left then, and nothing at all once it is settled.
     if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
         fKeyDesign.width == block.keyBand.value[1])
@@ -401,6 +407,8 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 {
     if (!chunk.detectorResting)
         return chunk.reduction[j];
+    if (chunk.detectorIdle)
+        return 0.0;
     block.gainComputer.silentStep(block.detector);
     return block.detector.reduction;
 }

@@ -93,6 +93,19 @@ struct GainComputer {
             s.reduction = 0.0;
     }
 
+    // Nothing held and nothing reduced: silent steps leave both at zero.
+    static bool idle(const State& s) noexcept { return s.held == 0.0 && s.reduction == 0.0; }
+
+    // `count` silent steps (count > 0) where idle(s): the envelope decays, the hold restarts.
+    void idleSteps(State& s, uint32_t count) const noexcept
+    {
+        if (s.envelope != 0.0) {
+            for (uint32_t i = 0; i < count; ++i)
+                s.envelope = envelopeRelease * s.envelope;
+        }
+        s.holdLeft = holdLength;
+    }
+
     void step(State& s, double level) const noexcept
     {
         if (s.envelope < level)
