@@ -356,6 +356,7 @@ DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
 void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 {
     PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
     // A silent sidechain into a silent detector filter, with the target held at zero: only the
     // envelope's decay, the hold and the release move, so the filter and the curve are skipped,
     // and what is left runs in the zone's loop (GainComputer::silentStep), where it hides under
@@ -378,6 +379,7 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
         if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
             keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
             copyCoefficients(keyFilter[1], keyFilter[0]);
+            keyCoefficients = PairCoefficients(keyFilter[0]);
         }
         if (chunk.detectorResting)
             continue;
@@ -386,7 +388,7 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
                                         : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
         const Pair gained = x * block.keyGain;
         // The filter always runs, so it is settled when switched in.
-        const Pair filtered = tickPair(keyFilter[0], keyState, gained);
+        const Pair filtered = tickPair(keyCoefficients, keyState, gained);
         const Pair detector = block.keyFiltered ? filtered : gained;
         const Pair magnitude = lanes::absolute(detector);
         double level = 0.0; // a NaN compares false and so counts as 0
@@ -418,6 +420,7 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
     PairState zoneState(zoneFilter);
+    PairCoefficients zoneCoefficients(zoneFilter[0]);
     // Plain listening: only the normal path, at settled weights, with the zone's cut alone.
     const bool plain = block.normalOnly && block.differenceAndMode.value[1] == 0.0;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
@@ -431,11 +434,12 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
             if (bandChanged || reduction != fZoneDesignReductionDb) {
                 zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
                 copyCoefficients(zoneFilter[1], zoneFilter[0]);
+                zoneCoefficients = PairCoefficients(zoneFilter[0]);
                 fZoneDesignReductionDb = reduction;
             }
         }
 
-        const Pair y = tickPair(zoneFilter[0], zoneState, x);
+        const Pair y = tickPair(zoneCoefficients, zoneState, x);
         Pair out;
         // In plain listening the general form below comes down to normal * gain with wet = y,
         // unless a lane of y or normal is a zero whose sign it could change, or the output is
