@@ -419,23 +419,41 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 // monitors, output gain, output guard and peaks.
 void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
+    // An idle detector under a settled band whose bell was last designed at 0 dB: every design
+    // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
+    // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
+    // unfiltered".
+    const bool steady = chunk.detectorIdle && block.zoneBand.settled && fZoneDesignReductionDb == 0.0 &&
+                        fZoneDesign.frequency == block.zoneBand.value[0] &&
+                        fZoneDesign.width == block.zoneBand.value[1];
+    if (steady)
+        zoneAndOutputLoop<true>(block, chunk, outputs);
+    else
+        zoneAndOutputLoop<false>(block, chunk, outputs);
+}
+
+template <bool steady>
+inline void DuckingEngine::zoneAndOutputLoop(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+{
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     // Plain listening: only the normal path, at settled weights, with the zone's cut alone.
     const bool plain = block.normalOnly && block.differenceAndMode.value[1] == 0.0;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
-        const double reduction = reductionAt(block, chunk, j);
+        const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
 
-        block.zoneBand.advance(block.a);
-        if (((block.counter + j) & 15u) == 0) {
-            // A design with the same band and reduction is skipped. Exact by "defaults, kick".
-            const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
-            if (bandChanged || reduction != fZoneDesignReductionDb) {
-                zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
-                copyCoefficients(zoneFilter[1], zoneFilter[0]);
-                zoneCoefficients = PairCoefficients(zoneFilter[0]);
-                fZoneDesignReductionDb = reduction;
+        if constexpr (!steady) {
+            block.zoneBand.advance(block.a);
+            if (((block.counter + j) & 15u) == 0) {
+                // A design with the same band and reduction is skipped. Exact by "defaults, kick".
+                const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
+                if (bandChanged || reduction != fZoneDesignReductionDb) {
+                    zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+                    copyCoefficients(zoneFilter[1], zoneFilter[0]);
+                    zoneCoefficients = PairCoefficients(zoneFilter[0]);
+                    fZoneDesignReductionDb = reduction;
+                }
             }
         }
 
@@ -472,7 +490,7 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
         outputs[1][chunk.first + j] = float(out[1]);
 
         block.outPeak = lanes::raisePeak(block.outPeak, lanes::absolute(out));
-        if (reduction > block.reductionMax)
+        if (!steady && reduction > block.reductionMax)
             block.reductionMax = reduction;
     }
     zoneState.storeTo(zoneFilter);

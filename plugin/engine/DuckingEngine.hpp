@@ -77,6 +77,8 @@ private:
 #endif
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    template <bool steady>
+    void zoneAndOutputLoop(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
                                      double reduction) noexcept;
