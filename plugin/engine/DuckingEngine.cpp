@@ -427,18 +427,22 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
                         fZoneDesign.frequency == block.zoneBand.value[0] &&
                         fZoneDesign.width == block.zoneBand.value[1];
     if (steady)
-        zoneAndOutputLoop<true>(block, chunk, outputs);
+        zoneAndOutputLoop<true, false>(block, chunk, outputs);
+    else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
+        zoneAndOutputLoop<false, true>(block, chunk, outputs);
     else
-        zoneAndOutputLoop<false>(block, chunk, outputs);
+        zoneAndOutputLoop<false, false>(block, chunk, outputs);
 }
 
-template <bool steady>
+template <bool steady, bool fullBand>
 inline void DuckingEngine::zoneAndOutputLoop(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
-    // Plain listening: only the normal path, at settled weights, with the zone's cut alone.
-    const bool plain = block.normalOnly && block.differenceAndMode.value[1] == 0.0;
+    // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
+    // (fullBand) with a settled mode share above 0.
+    const double mode = block.differenceAndMode.value[1];
+    const bool plain = block.normalOnly && (fullBand || mode == 0.0);
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
         const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
@@ -459,16 +463,24 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, const Chunk& chunk, f
 
         const Pair y = tickPair(zoneCoefficients, zoneState, x);
         Pair out;
-        // In plain listening the general form below comes down to normal * gain with wet = y,
-        // unless a lane of y or normal is a zero whose sign it could change, or the output is
-        // not finite: one test for all three, and the general form where it fails. Exact by
-        // "defaults, kick" and "noise below threshold".
+        // In plain listening the general form below comes down to normal * gain (with wet = y
+        // at a mode share of 0), unless a lane of y (at mode 0) or of normal is a zero whose
+        // sign it could change, or the output is not finite: one test for all of it, and the
+        // general form where it fails. Exact by "defaults, kick", "noise below threshold" and
+        // "full band pumping".
         bool done = false;
         if (plain) {
             const Pair zero = {0.0, 0.0};
-            const Pair normal = x + block.mixAndGain.value[0] * (y - x);
-            out = normal * block.mixAndGain.value[1];
-            done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
+            if constexpr (fullBand) {
+                const Pair wet = y + mode * (x * block.fullBand.at(reduction) - y);
+                const Pair normal = x + block.mixAndGain.value[0] * (wet - x);
+                out = normal * block.mixAndGain.value[1];
+                done = !lanes::anyLane((normal == zero) | (out - out != zero));
+            } else {
+                const Pair normal = x + block.mixAndGain.value[0] * (y - x);
+                out = normal * block.mixAndGain.value[1];
+                done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
+            }
         }
         if (!done) {
             block.mixAndGain.advance(block.a);

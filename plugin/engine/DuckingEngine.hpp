@@ -77,7 +77,7 @@ private:
 #endif
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
-    template <bool steady>
+    template <bool steady, bool fullBand>
     void zoneAndOutputLoop(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
