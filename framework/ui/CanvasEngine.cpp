@@ -158,6 +158,7 @@ CanvasEngine::CanvasEngine(bool antiAlias) : fAntiAlias(antiAlias)
     fSideB.reserve(4096);
     fOutline.reserve(8192);
     fOutlineEnds.reserve(64);
+    fCommands.reserve(256);
     reset();
 }
 
@@ -252,14 +253,73 @@ NanoVG::Paint CanvasEngine::bindPaint(const NanoVG::Paint& paint) const
     return bound;
 }
 
-// Path building. Points are stored in device pixels, transformed as they are added, so a
-// transform set after a point does not move it.
+// Path building. Commands are recorded with the transform current when they are given, so a
+// transform set after a point does not move it, and with a box around everything they can draw.
+// They are flattened to device points only when a fill or stroke reaches a part of the frame
+// being drawn: a frame drawn in small parts builds the outlines of the shapes it draws, not of
+// all of them. Flattening replays the commands in order, so the points are the same either way.
 
 void CanvasEngine::beginPath()
 {
     fPoints.clear();
     fSubPaths.clear();
+    fCommands.clear();
+    fFlattened = 0;
+    fReach = Box{1e30f, 1e30f, -1e30f, -1e30f};
     fHasCommands = false;
+}
+
+void CanvasEngine::record(PathCommand::Kind kind, const float* values, int count, bool join,
+                          int winding)
+{
+    PathCommand c;
+    c.kind = kind;
+    c.join = join;
+    c.winding = winding;
+    for (int i = 0; i < 6; ++i) {
+        c.xform[i] = state().xform[i];
+        c.v[i] = i < count ? values[i] : 0.0f;
+    }
+    fCommands.push_back(c);
+}
+
+void CanvasEngine::reach(float x, float y) noexcept
+{
+    float dx, dy;
+    apply(state().xform, x, y, dx, dy);
+    fReach.minX = std::min(fReach.minX, dx);
+    fReach.minY = std::min(fReach.minY, dy);
+    fReach.maxX = std::max(fReach.maxX, dx);
+    fReach.maxY = std::max(fReach.maxY, dy);
+}
+
+void CanvasEngine::flatten()
+{
+    for (; fFlattened < fCommands.size(); ++fFlattened) {
+        const PathCommand& c = fCommands[fFlattened];
+        switch (c.kind) {
+        case PathCommand::kMove:
+            startSubPath(c.xform, c.v[0], c.v[1]);
+            break;
+        case PathCommand::kLine:
+            userLineTo(c.xform, c.v[0], c.v[1]);
+            break;
+        case PathCommand::kBezier:
+            flattenBezier(c.xform, c.v);
+            break;
+        case PathCommand::kArc:
+            flattenArc(c.xform, c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.join);
+            break;
+        case PathCommand::kClose:
+            if (!fSubPaths.empty())
+                fSubPaths.back().closed = true;
+            break;
+        case PathCommand::kWinding:
+            if (!fSubPaths.empty())
+                fSubPaths.back().winding = c.winding;
+            break;
+        }
+    }
 }
 
 bool CanvasEngine::hasCurrentPoint() const noexcept
@@ -267,7 +327,7 @@ bool CanvasEngine::hasCurrentPoint() const noexcept
     return !fSubPaths.empty() && fSubPaths.back().count > 0;
 }
 
-void CanvasEngine::startSubPath(float x, float y)
+void CanvasEngine::startSubPath(const float* t, float x, float y)
 {
     SubPath sub;
     sub.first = uint32_t(fPoints.size());
@@ -276,7 +336,7 @@ void CanvasEngine::startSubPath(float x, float y)
     sub.winding = NanoVG::CCW;
     fSubPaths.push_back(sub);
     float dx, dy;
-    apply(state().xform, x, y, dx, dy);
+    apply(t, x, y, dx, dy);
     addDevicePoint(dx, dy);
 }
 
@@ -294,16 +354,18 @@ void CanvasEngine::addDevicePoint(float x, float y)
     ++sub.count;
 }
 
-void CanvasEngine::userLineTo(float x, float y)
+void CanvasEngine::userLineTo(const float* t, float x, float y)
 {
     float dx, dy;
-    apply(state().xform, x, y, dx, dy);
+    apply(t, x, y, dx, dy);
     addDevicePoint(dx, dy);
 }
 
 void CanvasEngine::moveTo(float x, float y)
 {
-    startSubPath(x, y);
+    const float v[2] = {x, y};
+    record(PathCommand::kMove, v, 2);
+    reach(x, y);
     fHasCommands = true;
     fCommandX = x;
     fCommandY = y;
@@ -311,7 +373,9 @@ void CanvasEngine::moveTo(float x, float y)
 
 void CanvasEngine::lineTo(float x, float y)
 {
-    userLineTo(x, y);
+    const float v[2] = {x, y};
+    record(PathCommand::kLine, v, 2);
+    reach(x, y);
     fHasCommands = true;
     fCommandX = x;
     fCommandY = y;
@@ -319,17 +383,26 @@ void CanvasEngine::lineTo(float x, float y)
 
 void CanvasEngine::bezierTo(float c1x, float c1y, float c2x, float c2y, float x, float y)
 {
+    const float v[6] = {c1x, c1y, c2x, c2y, x, y};
+    record(PathCommand::kBezier, v, 6);
+    // The curve stays within its control points' hull; its start is a point already reached.
+    reach(c1x, c1y);
+    reach(c2x, c2y);
+    reach(x, y);
     fHasCommands = true;
     fCommandX = x;
     fCommandY = y;
+}
+
+void CanvasEngine::flattenBezier(const float* t, const float* v)
+{
     if (!hasCurrentPoint())
         return;
     const PathPoint p0 = fPoints.back();
-    const float* t = state().xform;
     float p1x, p1y, p2x, p2y, p3x, p3y;
-    apply(t, c1x, c1y, p1x, p1y);
-    apply(t, c2x, c2y, p2x, p2y);
-    apply(t, x, y, p3x, p3y);
+    apply(t, v[0], v[1], p1x, p1y);
+    apply(t, v[2], v[3], p2x, p2y);
+    apply(t, v[4], v[5], p3x, p3y);
     const float ddx = std::max(std::fabs(p0.x - 2 * p1x + p2x), std::fabs(p1x - 2 * p2x + p3x));
     const float ddy = std::max(std::fabs(p0.y - 2 * p1y + p2y), std::fabs(p1y - 2 * p2y + p3y));
     const float dd = std::sqrt(ddx * ddx + ddy * ddy);
@@ -337,8 +410,8 @@ void CanvasEngine::bezierTo(float c1x, float c1y, float c2x, float c2y, float x,
     const int n = std::isfinite(segments) ? int(clampf(segments, 1.0f, 1024.0f)) : 1;
     for (int i = 1; i <= n; ++i) {
         const float u = float(i) / float(n);
-        const float v = 1.0f - u;
-        const float b0 = v * v * v, b1 = 3 * v * v * u, b2 = 3 * v * u * u, b3 = u * u * u;
+        const float w = 1.0f - u;
+        const float b0 = w * w * w, b1 = 3 * w * w * u, b2 = 3 * w * u * u, b3 = u * u * u;
         addDevicePoint(b0 * p0.x + b1 * p1x + b2 * p2x + b3 * p3x,
                        b0 * p0.y + b1 * p1y + b2 * p2y + b3 * p3y);
     }
@@ -394,32 +467,47 @@ void CanvasEngine::arcTo(float x1, float y1, float x2, float y2, float radius)
 
 void CanvasEngine::closePath()
 {
-    if (!fSubPaths.empty())
-        fSubPaths.back().closed = true;
+    record(PathCommand::kClose, nullptr, 0);
     fHasCommands = true;
 }
 
 void CanvasEngine::pathWinding(int dir)
 {
-    if (!fSubPaths.empty())
-        fSubPaths.back().winding = dir;
+    record(PathCommand::kWinding, nullptr, 0, false, dir);
     fHasCommands = true;
 }
 
-float CanvasEngine::deviceScale() const noexcept
+float CanvasEngine::deviceScale(const float* t) noexcept
 {
-    const float* t = state().xform;
     const float sx = std::sqrt(t[0] * t[0] + t[1] * t[1]);
     const float sy = std::sqrt(t[2] * t[2] + t[3] * t[3]);
     return std::max(sx, sy);
 }
 
-// Points along an ellipse from angle a0 through the sweep da (radians, +x toward +y); joined to
-// the current sub-path with a line when join is set, else a new sub-path.
+// An arc of an ellipse from angle a0 through the sweep da (radians, +x toward +y), joined to the
+// current sub-path with a line when join is set, else a new sub-path. It reaches no further
+// than the ellipse's box under the transform.
 void CanvasEngine::ellipticalArc(float cx, float cy, float rx, float ry, float a0, float da,
                                  bool join)
 {
-    const int n = arcSegments(std::max(std::fabs(rx), std::fabs(ry)) * deviceScale(), da);
+    const float v[6] = {cx, cy, rx, ry, a0, da};
+    record(PathCommand::kArc, v, 6, join);
+    const float* t = state().xform;
+    float dx, dy;
+    apply(t, cx, cy, dx, dy);
+    const float ex = std::fabs(t[0] * rx) + std::fabs(t[2] * ry);
+    const float ey = std::fabs(t[1] * rx) + std::fabs(t[3] * ry);
+    fReach.minX = std::min(fReach.minX, dx - ex);
+    fReach.minY = std::min(fReach.minY, dy - ey);
+    fReach.maxX = std::max(fReach.maxX, dx + ex);
+    fReach.maxY = std::max(fReach.maxY, dy + ey);
+}
+
+// The points of an arc: as many chords as keep it within the flattening tolerance.
+void CanvasEngine::flattenArc(const float* t, float cx, float cy, float rx, float ry, float a0,
+                              float da, bool join)
+{
+    const int n = arcSegments(std::max(std::fabs(rx), std::fabs(ry)) * deviceScale(t), da);
     // The points in between by turning the previous one through each step (in double precision,
     // so the drift over thousands of steps stays far below the flattening tolerance); the two
     // ends from the angles themselves, so closed shapes close exactly.
@@ -440,11 +528,11 @@ void CanvasEngine::ellipticalArc(float cx, float cy, float rx, float ry, float a
         sn = sn * turnCos + c * turnSin;
         c = nextCos;
         if (i == 0 && !join)
-            startSubPath(x, y);
+            startSubPath(t, x, y);
         else if (i == 0 && !hasCurrentPoint())
-            startSubPath(x, y);
+            startSubPath(t, x, y);
         else
-            userLineTo(x, y);
+            userLineTo(t, x, y);
     }
 }
 
@@ -589,6 +677,9 @@ void CanvasEngine::fill()
 {
     if (fTarget == nullptr)
         return;
+    if (!reachesAnyPart(fReach, 0.0f))
+        return;
+    flatten();
     const Box box = boundsOf(fPoints);
     if (!reachesAnyPart(box, 0.0f))
         return;
@@ -627,7 +718,11 @@ void CanvasEngine::stroke()
         return;
     // A miter reaches at most the miter limit times the half width from its corner, a square
     // cap the half width times the square root of two.
-    if (!reachesAnyPart(boundsOf(fPoints), width * 0.5f * std::max(s.miterLimit, 1.5f)))
+    const float reachMargin = width * 0.5f * std::max(s.miterLimit, 1.5f);
+    if (!reachesAnyPart(fReach, reachMargin))
+        return;
+    flatten();
+    if (!reachesAnyPart(boundsOf(fPoints), reachMargin))
         return;
     // Outlines first, so the raster can work in their bounding box.
     fOutline.clear();

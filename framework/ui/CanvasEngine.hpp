@@ -90,17 +90,36 @@ private:
     static constexpr int kMaxStates = 32;
     static constexpr int kMaxClips = 16;
 
-    void addDevicePoint(float x, float y);
-    void startSubPath(float x, float y);
-    void userLineTo(float x, float y);
-    void ellipticalArc(float cx, float cy, float rx, float ry, float a0, float da, bool join);
-    float deviceScale() const noexcept;
-    bool hasCurrentPoint() const noexcept;
-    void strokeSubPath(const SubPath& sub, float halfWidth, const CanvasState& s);
-    PixelPaint pixelPaint(const NanoVG::Paint& paint, float alphaScale) const;
     struct Box {
         float minX, minY, maxX, maxY;
     };
+
+    // A path command as given, with the transform current then (v: x, y for a move or line;
+    // both control points and the end for a curve; centre, radii, start and sweep for an arc).
+    struct PathCommand {
+        enum Kind : uint8_t { kMove, kLine, kBezier, kArc, kClose, kWinding } kind;
+        bool join;
+        int winding;
+        float xform[6];
+        float v[6];
+    };
+
+    void record(PathCommand::Kind kind, const float* values, int count, bool join = false,
+                int winding = 0);
+    void reach(float x, float y) noexcept;
+    void flatten();
+    void ellipticalArc(float cx, float cy, float rx, float ry, float a0, float da, bool join);
+
+    void addDevicePoint(float x, float y);
+    void startSubPath(const float* t, float x, float y);
+    void userLineTo(const float* t, float x, float y);
+    void flattenBezier(const float* t, const float* v);
+    void flattenArc(const float* t, float cx, float cy, float rx, float ry, float a0, float da,
+                    bool join);
+    static float deviceScale(const float* t) noexcept;
+    bool hasCurrentPoint() const noexcept;
+    void strokeSubPath(const SubPath& sub, float halfWidth, const CanvasState& s);
+    PixelPaint pixelPaint(const NanoVG::Paint& paint, float alphaScale) const;
     static Box boundsOf(const std::vector<PathPoint>& points) noexcept;
     static bool reaches(const Box& box, float margin, const PixelRect& part) noexcept;
     static Box textBox(const TextEngine::Layout& layout, float advance) noexcept;
@@ -111,6 +130,9 @@ private:
     CanvasState fStates[kMaxStates];
     int fStateCount = 1;
 
+    std::vector<PathCommand> fCommands;
+    size_t fFlattened = 0; // commands already turned into points
+    Box fReach{1e30f, 1e30f, -1e30f, -1e30f}; // around everything the commands can draw
     std::vector<PathPoint> fPoints;
     std::vector<SubPath> fSubPaths;
     bool fHasCommands = false;

@@ -231,10 +231,36 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
         uint64_t* const bits = fBlockBits.data() + size_t(y) * fBlockWords;
         uint32_t* const pixels = image.row(unsigned(fOriginY + y));
         const int imageY = fOriginY + y;
+        // The first touched block at or after from, or lastBlock + 1: whole words at a time.
+        const auto nextTouched = [bits, lastBlock](int from) {
+            int w = from >> 6;
+            if (w > (lastBlock >> 6))
+                return lastBlock + 1;
+            uint64_t word = bits[w] & (~uint64_t(0) << (from & 63));
+            for (;;) {
+                if (word != 0) {
+                    const int b = (w << 6) + __builtin_ctzll(word);
+                    return b <= lastBlock ? b : lastBlock + 1;
+                }
+                if (++w > (lastBlock >> 6))
+                    return lastBlock + 1;
+                word = bits[w];
+            }
+        };
         float acc = 0.0f;
         int block = firstBlock;
         while (block <= lastBlock) {
             const int start = std::max(block << kBlockShift, x0);
+            if (start >= drawTo) {
+                // Nothing more of this row is drawn: the touched cells are only emptied.
+                for (int b = nextTouched(block); b <= lastBlock; b = nextTouched(b + 1)) {
+                    const int from = std::max(b << kBlockShift, x0);
+                    const int to = std::min((b + 1) << kBlockShift, xClear + 1);
+                    if (to > from)
+                        std::fill(cells + from, cells + to, 0.0f);
+                }
+                break;
+            }
             if (blockTouched(bits, block)) {
                 const int end = std::min((block + 1) << kBlockShift, xClear + 1);
                 for (int x = start; x < end; ++x) {
@@ -250,9 +276,7 @@ void CoverageRaster::composite(RasterImage& image, const PixelPaint& paint, bool
                 continue;
             }
             // Untouched blocks keep the coverage the sum has reached: one span.
-            int next = block + 1;
-            while (next <= lastBlock && !blockTouched(bits, next))
-                ++next;
+            const int next = nextTouched(block + 1);
             const int spanFrom = std::max(start, drawFrom);
             const int spanTo = std::min(next * blockSize, drawTo);
             if (spanTo > spanFrom) {

@@ -37,7 +37,7 @@ struct EditorSessionSetup {
     const char* windowName = "";     // how the window shows in the host's window tree
     UIHost* host = nullptr;          // where edits and size requests go
     EditorValueFeed* feed = nullptr; // may be null: nothing is fed on ticks
-    double scaleFactor = 0.0;        // 0: the platform's (defaultScaleFactor)
+    double scaleFactor = 0.0;        // 0: the platform's (windowScaleFactor)
     double sampleRate = 0.0;
 };
 

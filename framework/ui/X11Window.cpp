@@ -228,6 +228,11 @@ private:
 
     void handle(const XEvent& event)
     {
+        if (fShmInUse && event.type == fShmCompletion) {
+            if (fShmPending > 0)
+                --fShmPending;
+            return;
+        }
         switch (event.type) {
         case Expose:
             fExposedParts.add(DGL::PixelRect{event.xexpose.x, event.xexpose.y,
@@ -320,8 +325,8 @@ private:
     void draw()
     {
         // Hidden or covered: what changed stays asked for, and the server exposes the window
-        // when it shows again.
-        if (!fViewable || fCovered)
+        // when it shows again. The same while the server still reads the last frame's image.
+        if (!fViewable || fCovered || fShmPending > 0)
             return;
         const DGL::DamageRegion& changed = fInstance.renderChanges();
         const DGL::RasterImage& picture = fInstance.image();
@@ -360,10 +365,13 @@ private:
             }
         }
         const uint pw = uint(part.x1 - part.x0), ph = uint(part.y1 - part.y0);
-        if (fShmInUse)
+        if (fShmInUse) {
+            // The server reads the shared image when it gets to the request: the next frame
+            // waits for its answer before writing there again.
             XShmPutImage(fDisplay, fWindow, fGC, fImage, part.x0, part.y0, part.x0, part.y0, pw, ph,
-                         False);
-        else
+                         True);
+            ++fShmPending;
+        } else
             XPutImage(fDisplay, fWindow, fGC, fImage, part.x0, part.y0, part.x0, part.y0, pw, ph);
     }
 
@@ -456,6 +464,7 @@ private:
             return false;
         }
         fShmInUse = true;
+        fShmCompletion = XShmGetEventBase(fDisplay) + ShmCompletion;
         return true;
     }
 
@@ -465,7 +474,9 @@ private:
             return;
         if (fShmInUse) {
             XShmDetach(fDisplay, &fShm);
+            // Every put is answered by now; their answers are no longer waited for.
             XSync(fDisplay, False);
+            fShmPending = 0;
             shmdt(fShm.shmaddr);
             fImage->data = nullptr;
             fShmInUse = false;
@@ -492,6 +503,8 @@ private:
     XShmSegmentInfo fShm{};
     bool fShmAvailable = false;
     bool fShmInUse = false;
+    int fShmCompletion = -1; // event type of the server's answer to a put
+    int fShmPending = 0;     // puts not yet answered
     bool fChild = false;
     bool fClosed = false;
     bool fExposed = false;

@@ -10,8 +10,6 @@ namespace DISTRHO {
 
 namespace {
 
-constexpr const char* kFontName = "__dpf_dejavusans_ttf__";
-
 constexpr int kAlignLeft = DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_MIDDLE;
 constexpr int kAlignCenter = DGL::NanoVG::ALIGN_CENTER | DGL::NanoVG::ALIGN_MIDDLE;
 constexpr int kAlignRight = DGL::NanoVG::ALIGN_RIGHT | DGL::NanoVG::ALIGN_MIDDLE;
@@ -136,7 +134,7 @@ void MorvaneUI::drawMeter(float left, float top, float width, const char* captio
     drawText(left, top, kMeterCaptionSize, fColorMuted, kAlignLeft, caption);
 
     char value[kMeterTextSize];
-    formatFixed(value, sizeof(value), valueDb, 1, " dB");
+    formatDecibels(value, valueDb);
     drawText(left + width, top, kMeterValueSize, fColorText, kAlignRight, value);
 
     fillRoundedRect(left, top + kMeterBarOffset, width, kMeterBarHeight, kMeterCorner, toColor(kRuleColor));
@@ -179,7 +177,7 @@ void MorvaneUI::onNanoDisplay()
                     kZoneCardCorner, toColor(kZoneCardColor));
 
     char reduction[kMeterTextSize];
-    formatFixed(reduction, sizeof(reduction), fValues[kReduction], 1, " dB");
+    formatDecibels(reduction, fValues[kReduction]);
     drawText(kReadoutX, 250.0f, 11.0f, fColorMuted, kAlignCenter, "ESPACIO CREADO");
     drawText(kReadoutValueSpot.x, kReadoutValueSpot.y, kReadoutValueSpot.size, fColorAccent, kAlignCenter,
              reduction);

@@ -10,6 +10,9 @@
 namespace DISTRHO {
 
 constexpr float kDesignWidth = 1080.0f;
+
+// The one font face, the framework's built-in DejaVu Sans, by the name it is registered under.
+constexpr const char* kFontName = "__dpf_dejavusans_ttf__";
 constexpr float kDesignHeight = 780.0f;
 
 // The window's base and minimum sizes (PluginInfo.hpp) share the design's 18:13 aspect ratio.

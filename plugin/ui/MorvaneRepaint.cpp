@@ -1,7 +1,7 @@
 // Which parts of the panel a value change redraws. Meters move many times a second while the rest
-// of the panel stands still, so a meter asks only for its own strip and the texts that read its
-// value; every other change redraws the whole panel. A value that is already shown, bit for bit,
-// asks for nothing.
+// of the panel stands still, so a meter asks only for the part of its bar that moved and the texts
+// that read its value; the pointer moving onto or off a knob asks for the help line; every other
+// change redraws the whole panel. A value that is already shown, bit for bit, asks for nothing.
 //
 // The areas are generous (they hold the texts as measured with the font, old and new, plus a
 // margin): an area that is too large costs a few pixels, one that is too small leaves a stale
@@ -16,8 +16,6 @@
 namespace DISTRHO {
 
 namespace {
-
-constexpr const char* kFontName = "__dpf_dejavusans_ttf__";
 
 // Around each measured text: glyphs overhang their advance a little, and the baseline is
 // snapped to whole pixels.
@@ -106,8 +104,8 @@ void MorvaneUI::repaintMeter(DGL::DamageRegion& areas, uint32_t index, float pre
 
     char before[kMeterTextSize];
     char after[kMeterTextSize];
-    formatFixed(before, sizeof(before), previous, 1, " dB");
-    formatFixed(after, sizeof(after), value, 1, " dB");
+    formatDecibels(before, previous);
+    formatDecibels(after, value);
     if (std::strcmp(before, after) != 0) {
         const TextSpot valueSpot = {meter.left + meter.width, kMeterCaptionY, kMeterValueSize};
         repaintText(areas, valueSpot, ALIGN_RIGHT, before);

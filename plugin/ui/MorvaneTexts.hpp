@@ -123,4 +123,10 @@ inline void formatFixed(char* out, size_t size, float value, int decimals, const
     out[length] = '\0';
 }
 
+// A meter's value and the large readout: "%.1f dB" into a buffer of kMeterTextSize.
+inline void formatDecibels(char (&out)[kMeterTextSize], float valueDb) noexcept
+{
+    formatFixed(out, sizeof(out), valueDb, 1, " dB");
+}
+
 } // namespace DISTRHO

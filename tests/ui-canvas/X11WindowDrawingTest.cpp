@@ -190,7 +190,8 @@ TEST_F(X11WindowDrawing, WindowsCarryTheProductNameOrTheGivenTitle)
 
 TEST_F(X11WindowDrawing, OnlyTheChangedPartIsPut)
 {
-    EXPECT_EQ(differencesFromPicture(), 0);
+    // The window's connection is not ours: its requests reach the server in their own time.
+    EXPECT_TRUE(pumpUntil([&] { return differencesFromPicture() == 0; }));
     // Marks painted on the window by someone else stay where no part changed.
     GC gc = XCreateGC(dpy, id, 0, nullptr);
     XSetForeground(dpy, gc, 0xff00ff);
@@ -200,10 +201,11 @@ TEST_F(X11WindowDrawing, OnlyTheChangedPartIsPut)
     XSync(dpy, False);
     const int before = passes();
     instance.parameterChanged(1, 200.0f);
-    ASSERT_TRUE(pumpUntil([&] { return !instance.needsRepaint(); }));
+    EXPECT_TRUE(pumpUntil([&] {
+        return !instance.needsRepaint() && pixelAt(86, 31) == (instance.image().pixel(86, 31) & 0xffffff);
+    })) << "the part is put";
     EXPECT_EQ(passes(), before + 1) << "one clipped pass";
     EXPECT_EQ(pixelAt(150, 5), 0xff00ffu) << "outside the part: not put again";
-    EXPECT_EQ(pixelAt(86, 31), instance.image().pixel(86, 31) & 0xffffff) << "the part is put";
     EXPECT_EQ(pixelAt(86, 31) >> 16, 200u);
 }
 
@@ -242,7 +244,7 @@ TEST_F(X11WindowDrawing, NothingIsDrawnWhileHiddenAndEverythingShowsAgain)
         EXPECT_TRUE(pumpUntil([&] { return viewable() && !instance.needsRepaint(); })) << c.name;
         pumpFor(5); // the exposure that follows
         EXPECT_GT(passes(), before) << c.name;
-        EXPECT_EQ(differencesFromPicture(), 0) << c.name;
+        EXPECT_TRUE(pumpUntil([&] { return differencesFromPicture() == 0; })) << c.name;
     }
 }
 

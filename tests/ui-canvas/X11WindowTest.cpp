@@ -6,21 +6,15 @@
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
+#include "XvfbServer.hpp"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -76,56 +70,17 @@ UI* makeProbe()
 
 class X11WindowTest : public ::testing::Test {
 protected:
-    // Xvfb picks a free display itself and writes its number to the pipe, so parallel runs
-    // never collide.
     static void SetUpTestSuite()
     {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // The read end goes first: it may itself be descriptor 3.
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        char arg0[] = "Xvfb", displayfd[] = "-displayfd", fd[] = "3", screen[] = "-screen",
-             screenNo[] = "0", geometry[] = "1024x768x24", nolisten[] = "-nolisten", tcp[] = "tcp";
-        char* argv[] = {arg0, displayfd, fd, screen, screenNo, geometry, nolisten, tcp, nullptr};
-        const int spawned = posix_spawnp(&sServer, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            sServer = 0;
-            close(fds[0]);
-            return;
-        }
-        char number[16] = {};
-        size_t got = 0;
-        while (got + 1 < sizeof(number)) {
-            const ssize_t n = read(fds[0], number + got, sizeof(number) - 1 - got);
-            if (n <= 0)
-                break;
-            got += size_t(n);
-            if (number[got - 1] == '\n')
-                break;
-        }
-        close(fds[0]);
-        if (got == 0)
-            return;
-        const std::string display = ":" + std::to_string(std::atoi(number));
-        setenv("DISPLAY", display.c_str(), 1);
-        sDisplay = XOpenDisplay(display.c_str());
+        sServer = new hollowave_test::XvfbServer("1024x768x24");
+        sDisplay = sServer->display();
     }
 
     static void TearDownTestSuite()
     {
-        if (sDisplay != nullptr)
-            XCloseDisplay(sDisplay);
+        delete sServer;
+        sServer = nullptr;
         sDisplay = nullptr;
-        if (sServer > 0) {
-            kill(sServer, SIGTERM);
-            waitpid(sServer, nullptr, 0);
-        }
     }
 
     void SetUp() override
@@ -167,11 +122,11 @@ protected:
         XFlush(sDisplay);
     }
 
-    static pid_t sServer;
+    static hollowave_test::XvfbServer* sServer;
     static Display* sDisplay;
 };
 
-pid_t X11WindowTest::sServer = 0;
+hollowave_test::XvfbServer* X11WindowTest::sServer = nullptr;
 Display* X11WindowTest::sDisplay = nullptr;
 
 TEST_F(X11WindowTest, ShowsTheOffscreenPictureAndCarriesTheConstraints)

@@ -23,8 +23,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 source "$here/ardour-env.sh"
 ardour_prepare "$format" "$bundle" "$work"
-# The Lua tool crashes now and then on its own (see session.sh): such a run is tried once more.
-for attempt in 1 2; do
+# The Lua tool crashes now and then on its own (see session.sh; with LV2 also in its audio
+# thread's lilv_plugin_get_num_ports while the session is being built, no plug-in code on the
+# stack): such a run is tried again.
+for attempt in 1 2 3; do
   rm -rf "$work/session"
   timeout 120 ardour7-lua "$here/editor.lua" >"$work/lua.log" 2>&1 || true
   grep -q '^saved' "$work/lua.log" && break

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Qtractor opens the module's own editor (x11, embedded) as a user does, by a double-click on the
-# plug-in's entry in the track's plug-in list; a screenshot of the plug-in's own window must be
-# the editor's offscreen picture, pixel for pixel.
-#   editor.sh CLAP SHIM SNAPSHOT SCRIPT_DIR
+# Qtractor opens the module's own editor (CLAP x11 gui or LV2 X11 UI, embedded) as a user does, by
+# a double-click on the plug-in's entry in the track's plug-in list; a screenshot of the
+# plug-in's own window must be the editor's offscreen picture, pixel for pixel.
+#   editor.sh MODULE SHIM SNAPSHOT SCRIPT_DIR      (MODULE: the .clap file or the .lv2 bundle)
 set -euo pipefail
-clap=$1 shim=$(realpath "$2") snapshot=$3 here=$4
+module=$1 shim=$(realpath "$2") snapshot=$3 here=$4
 source "$here/qtractor-env.sh"
-prepare_work "$clap" qtractor jackd Xvfb xdotool xwininfo import compare sox
+prepare_work "$module" qtractor jackd Xvfb xdotool xwininfo import compare sox
 sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/silence.wav" trim 0 1
-write_session "$work/hollowave.qtr" "$work/silence.wav" "$work/Morvane-Hollowave.clap" 48000
+write_session "$work/hollowave.qtr" "$work/silence.wav" "$plugin" 48000
 
 start_servers "$work"
 unset DPF_SCALE_FACTOR

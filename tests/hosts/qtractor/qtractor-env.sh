@@ -1,28 +1,50 @@
 # Sourced by the Qtractor scripts: a private Xvfb server, a private JACK dummy server and a
 # Qtractor started on them with the ALSA sequencer shim preloaded, all ended on exit.
-#   prepare_work CLAP TOOLS...      exits 77 when a tool is missing; sets work to a fresh folder
-#                                   (kept when HOLLOWAVE_KEEP is set) holding a copy of the module,
-#                                   and ends everything started here on exit
+#   prepare_work MODULE TOOLS...    exits 77 when a tool is missing; sets work to a fresh folder
+#                                   (kept when HOLLOWAVE_KEEP is set) holding a copy of the module
+#                                   (a .clap file or a .lv2 bundle, then on LV2_PATH), sets plugin
+#                                   to what a session names it by (the copy's path or the LV2
+#                                   URI), and ends everything started here on exit
 #   start_servers WORK SHIM         Xvfb and jackd; sets DISPLAY, JACK_DEFAULT_SERVER
-#   write_session FILE CLIP CLAP LENGTH PARAMS...   a session: one stereo track, the clip at
-#                                   frame 0, the module as its only plug-in (PARAMS: index=value)
+#   write_session FILE CLIP PLUGIN LENGTH PARAMS... a session: one stereo track, the clip at
+#                                   frame 0, the plug-in (a .clap path or an LV2 URI) as its only
+#                                   plug-in (PARAMS: index=value)
 #   start_qtractor WORK SESSION     Qtractor with its own configuration; waits for the session
 #   open_editor WORK                opens the plug-in's own editor (a double-click on its entry in
 #                                   the track's plug-in list); sets editor to its X window
 #   stop_all                        ends what was started, by process id
 
+# JACK keeps one machine-wide registry in /dev/shm with room for a few servers, and a server that
+# ended badly (a test run that was killed) keeps its place there for good: enough of them and no
+# server starts. Where the system allows it (root), each run gets a /dev/shm of its own, so
+# nothing an earlier run left behind can get in the way. The sourcing script starts over inside.
+if [[ -z "${HOLLOWAVE_PRIVATE_SHM:-}" ]] && unshare -m --propagation private true 2>/dev/null; then
+  export HOLLOWAVE_PRIVATE_SHM=1
+  exec unshare -m --propagation private bash -c 'mount -t tmpfs tmpfs /dev/shm && exec bash "$0" "$@"' "$0" "$@"
+fi
+
 pids=()
 period=1024
 
 prepare_work() {
-  local clap=$1 tool
+  local module=$1 tool
   shift
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/install-deps --hosts)"; exit 77; }
   done
   work=$(mktemp -d)
   trap 'stop_all; [[ -n "${HOLLOWAVE_KEEP:-}" ]] || rm -rf "$work"' EXIT
-  cp "$clap" "$work/Morvane-Hollowave.clap"
+  if [[ -d "$module" ]]; then
+    # Qtractor lists LV2 plug-ins through lilv, from the folders on LV2_PATH; the manifest's
+    # first subject is the plug-in.
+    mkdir -p "$work/lv2"
+    cp -r "$module" "$work/lv2/"
+    export LV2_PATH="$work/lv2"
+    plugin=$(grep -m 1 -o '^<[^>]*>' "$module/manifest.ttl" | tr -d '<>')
+  else
+    cp "$module" "$work/Morvane-Hollowave.clap"
+    plugin="$work/Morvane-Hollowave.clap"
+  fi
 }
 
 # Newest first, so Qtractor leaves its JACK server before the server goes. A JACK server must
@@ -61,8 +83,9 @@ start_servers() {
 }
 
 write_session() {
-  local file=$1 clip=$2 clap=$3 length=$4
+  local file=$1 clip=$2 plugin=$3 length=$4 type=CLAP label=audio.morvane.hollowave
   shift 4
+  [[ "$plugin" == *.clap ]] || { type=LV2; label=$plugin; }
   local params="" setting
   for setting in "$@"; do params+="      <param index=\"${setting%%=*}\">${setting#*=}</param>"$'\n'; done
   cat >"$file" <<XML
@@ -94,10 +117,10 @@ write_session() {
     </clip>
    </clips>
    <plugins>
-    <plugin type="CLAP">
-     <filename>$clap</filename>
+    <plugin type="$type">
+     <filename>$plugin</filename>
      <index>0</index>
-     <label>audio.morvane.hollowave</label>
+     <label>$label</label>
      <activated>1</activated>
      <params>
 $params     </params>
