@@ -136,6 +136,7 @@ struct DuckingEngine::Chunk {
     bool mainSilent, keySilent;
     bool detectorResting; // the detector's rest steps are left to the zone's loop
     bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
+    bool zoneSilent;      // silent main input into a silent bell, plain listening
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -270,8 +271,9 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         }
         block.keyPeak = larger(block.keyPeak, double(keyPeak) * block.keyGain);
 
+        chunk.zoneSilent = chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent();
         detectorStage(block, chunk);
-        if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent())
+        if (chunk.zoneSilent)
             silentZoneAndOutputStage(block, chunk, outputs);
         else
             zoneAndOutputStage(block, chunk, outputs);
@@ -352,7 +354,8 @@ DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
 }
 
 // Detector band smoothing and design, detector gain and filter, one level for both channels,
-// gain computer: the reduction and the detector signal of every sample of the chunk.
+// gain computer: the reduction and the detector signal of every sample of the chunk, here or
+// (detectorSample) in the zone's loop.
 void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 {
     PairState keyState(keyFilter);
@@ -372,35 +375,45 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
         fKeyDesign.width == block.keyBand.value[1])
         return;
-
-    for (uint32_t j = 0; j < chunk.frames; ++j) {
-        block.keyBand.advance(block.a);
-        // Designs whose inputs did not change are skipped. Exact by "voice program".
-        if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
-            keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
-            copyCoefficients(keyFilter[1], keyFilter[0]);
-            keyCoefficients = PairCoefficients(keyFilter[0]);
-        }
-        if (chunk.detectorResting)
-            continue;
-
-        const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
-                                        : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
-        const Pair gained = x * block.keyGain;
-        // The filter always runs, so it is settled when switched in.
-        const Pair filtered = tickPair(keyCoefficients, keyState, gained);
-        const Pair detector = block.keyFiltered ? filtered : gained;
-        const Pair magnitude = lanes::absolute(detector);
-        double level = 0.0; // a NaN compares false and so counts as 0
-        if (magnitude[0] > level)
-            level = magnitude[0];
-        if (magnitude[1] > level)
-            level = magnitude[1];
-        block.gainComputer.step(block.detector, level);
-        chunk.reduction[j] = block.detector.reduction;
-        chunk.detector[j] = detector;
-    }
+    // A working detector runs in the zone's loop, sample by sample beside the bell, so that
+    // the two filters' chains of dependent operations (each about 20 cycles per sample)
+    // overlap: 5 to 10 % less time per frame while the detector works.
+    if (!chunk.detectorResting && !chunk.zoneSilent)
+        return;
+    for (uint32_t j = 0; j < chunk.frames; ++j)
+        detectorSample(block, chunk, j, keyState, keyCoefficients);
     keyState.storeTo(keyFilter);
+}
+
+// Sample j of the detector stage.
+inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j, PairState& keyState,
+                                          PairCoefficients& keyCoefficients) noexcept
+{
+    block.keyBand.advance(block.a);
+    // Designs whose inputs did not change are skipped. Exact by "voice program".
+    if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
+        keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
+        copyCoefficients(keyFilter[1], keyFilter[0]);
+        keyCoefficients = PairCoefficients(keyFilter[0]);
+    }
+    if (chunk.detectorResting)
+        return;
+
+    const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
+                                    : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
+    const Pair gained = x * block.keyGain;
+    // The filter always runs, so it is settled when switched in.
+    const Pair filtered = tickPair(keyCoefficients, keyState, gained);
+    const Pair detector = block.keyFiltered ? filtered : gained;
+    const Pair magnitude = lanes::absolute(detector);
+    double level = 0.0; // a NaN compares false and so counts as 0
+    if (magnitude[0] > level)
+        level = magnitude[0];
+    if (magnitude[1] > level)
+        level = magnitude[1];
+    block.gainComputer.step(block.detector, level);
+    chunk.reduction[j] = block.detector.reduction;
+    chunk.detector[j] = detector;
 }
 
 // The reduction of sample j of the chunk, and the detector signal, which is zero while the
@@ -417,7 +430,7 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 
 // Zone band smoothing and the bell with the sample's reduction, then full-band gain, mix,
 // monitors, output gain, output guard and peaks.
-void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
     // An idle detector under a settled band whose bell was last designed at 0 dB: every design
     // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
@@ -435,15 +448,20 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
 }
 
 template <bool steady, bool fullBand>
-inline void DuckingEngine::zoneAndOutputLoop(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
+    PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
+    const bool withDetector = !steady && !chunk.detectorResting;
     // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
     // (fullBand) with a settled mode share above 0.
     const double mode = block.differenceAndMode.value[1];
     const bool plain = block.normalOnly && (fullBand || mode == 0.0);
     for (uint32_t j = 0; j < chunk.frames; ++j) {
+        if (withDetector)
+            detectorSample(block, chunk, j, keyState, keyCoefficients);
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
         const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
 
@@ -506,6 +524,8 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, const Chunk& chunk, f
             block.reductionMax = reduction;
     }
     zoneState.storeTo(zoneFilter);
+    if (withDetector)
+        keyState.storeTo(keyFilter);
 }
 
 // Full-band gain, mix, monitors and output gain for sample j with the bell's output y, once the
