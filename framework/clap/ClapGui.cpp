@@ -257,7 +257,7 @@ bool ClapGui::buildEditor(uintptr_t parent)
     setup.parent = parent;
     setup.windowName = DISTRHO_PLUGIN_NAME;
     setup.host = this;
-    setup.feed = this;
+    setup.client = this;
     setup.scaleFactor = fScale;
     setup.sampleRate = fPlugin.getSampleRate();
     fSession = EditorSession::open(setup);
@@ -268,7 +268,6 @@ bool ClapGui::buildEditor(uintptr_t parent)
         return false;
     }
     fParent = parent;
-    fWindowLossReported = false;
     // Everything the editor shows starts from the plug-in's own values; what the cache marks
     // from here on is news for the editor.
     UIInstance& editor = fSession->editor();
@@ -333,13 +332,16 @@ void ClapGui::onTimer(clap_id timerId)
     if (!fTimerRegistered || timerId != fTimerId || fSession == nullptr)
         return;
     fSession->tick();
-    if (fSession->isWindowGone() && !fWindowLossReported) {
-        fWindowLossReported = true;
-        DiagnosticsLog::line("clap.gui: the host's window went away under the editor; waiting for destroy");
-        stopTicking();
-        if (fHostGui->closed != nullptr)
-            fHostGui->closed(fHost, true);
-    }
+}
+
+// From the host's timer or fd hook on Linux, from the editor's own timer on Windows. The host
+// may destroy the editor from inside closed(): nothing is touched after it.
+void ClapGui::windowWentAway()
+{
+    DiagnosticsLog::line("clap.gui: the host's window went away under the editor; waiting for destroy");
+    stopTicking();
+    if (fHostGui->closed != nullptr)
+        fHostGui->closed(fHost, true);
 }
 
 void ClapGui::onFd(int fd, uint32_t flags)

@@ -29,7 +29,7 @@
 
 namespace DISTRHO {
 
-class ClapGui final : public ClapEditor, private UIHost, private EditorValueFeed {
+class ClapGui final : public ClapEditor, private UIHost, private EditorSessionClient {
 public:
     // The window API this platform offers.
     static const char* platformApi() noexcept;
@@ -73,8 +73,9 @@ private:
     void editParameter(uint32_t index, bool started) override;
     void setParameterValue(uint32_t index, float value) override;
     void sizeRequested(uint width, uint height) override;
-    // EditorValueFeed: values for the editor on each tick.
+    // EditorSessionClient: values for the editor on each tick; the window's loss.
     void feedChangedValues(UIInstance& editor) override;
+    void windowWentAway() override;
 
     bool buildEditor(uintptr_t parent);
     void closeEditor();
@@ -103,7 +104,6 @@ private:
     bool fTimerRegistered = false;
     clap_id fTimerId = clapabi::kInvalidId;
     int fRegisteredFd = -1;
-    bool fWindowLossReported = false;
 };
 
 } // namespace DISTRHO

@@ -17,7 +17,7 @@
 
 namespace DISTRHO {
 
-EditorValueFeed::~EditorValueFeed() = default;
+EditorSessionClient::~EditorSessionClient() = default;
 
 namespace {
 
@@ -63,7 +63,7 @@ std::unique_ptr<EditorSession> EditorSession::open(const EditorSessionSetup& set
     session->fWindow = UIWindow::create(*session->fEditor, setup.parent, setup.windowName);
     if (session->fWindow == nullptr)
         return nullptr;
-    session->fFeed = setup.feed;
+    session->fClient = setup.client;
     return session;
 }
 
@@ -141,13 +141,10 @@ void EditorSession::tick()
     if (fWindowGone)
         return;
     fEditor->idle();
-    if (fFeed != nullptr)
-        fFeed->feedChangedValues(*fEditor);
+    if (fClient != nullptr)
+        fClient->feedChangedValues(*fEditor);
     fWindow->idle();
-    if (fWindow->isClosed()) {
-        fWindowGone = true;
-        stopOwnTimer();
-    }
+    checkWindow();
 }
 
 void EditorSession::handleEvents()
@@ -155,10 +152,19 @@ void EditorSession::handleEvents()
     if (fWindowGone)
         return;
     fWindow->idle();
-    if (fWindow->isClosed()) {
-        fWindowGone = true;
-        stopOwnTimer();
-    }
+    checkWindow();
+}
+
+// The client may close the session from its hook (a host that destroys the editor when told),
+// so nothing of the session is touched after it.
+void EditorSession::checkWindow()
+{
+    if (!fWindow->isClosed())
+        return;
+    fWindowGone = true;
+    stopOwnTimer();
+    if (fClient != nullptr)
+        fClient->windowWentAway();
 }
 
 #ifdef _WIN32

@@ -23,20 +23,25 @@
 
 namespace DISTRHO {
 
-// Where a session's editor gets its values on each tick.
-class EditorValueFeed {
+// The format wrapper's side of a session: where the editor gets its values on each tick, and
+// who hears that the window went away.
+class EditorSessionClient {
 public:
-    virtual ~EditorValueFeed();
+    virtual ~EditorSessionClient();
     // Called once per tick, after the editor's own idle work and before the window draws: hand
     // the editor whatever changed since the last tick.
     virtual void feedChangedValues(UIInstance& editor) = 0;
+    // The window went away under the editor (the host destroyed its parent); called once, as the
+    // last thing the session does in that tick or event pass, from whichever timer runs it. The
+    // session has stopped ticking itself and only waits to be closed.
+    virtual void windowWentAway() {}
 };
 
 struct EditorSessionSetup {
     uintptr_t parent = 0;            // the host's window: an X window id or an HWND
     const char* windowName = "";     // how the window shows in the host's window tree
     UIHost* host = nullptr;          // where edits and size requests go
-    EditorValueFeed* feed = nullptr; // may be null: nothing is fed on ticks
+    EditorSessionClient* client = nullptr; // may be null: nothing is fed on ticks
     double scaleFactor = 0.0;        // 0: the platform's (windowScaleFactor)
     double sampleRate = 0.0;
 };
@@ -92,10 +97,12 @@ private:
     EditorSession() = default;
     void startOwnTimer();
     void stopOwnTimer();
+    // After the window handled its events: notices a window that went away.
+    void checkWindow();
 
     std::unique_ptr<UIInstance> fEditor;
     std::unique_ptr<UIWindow> fWindow;
-    EditorValueFeed* fFeed = nullptr;
+    EditorSessionClient* fClient = nullptr;
     bool fShown = false;
     bool fWindowGone = false;
     uintptr_t fOwnTimer = 0;

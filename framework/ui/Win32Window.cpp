@@ -7,6 +7,10 @@
 // Only the parts of the picture that changed are drawn, invalidated and painted; nothing is
 // drawn while the window or an ancestor is hidden (hosts hide editors without closing them), and
 // the system asks for a paint when it shows again.
+//
+// A host may destroy its window while the editor's child is still in it: the system destroys
+// the child with it, and the window counts as closed from then on (its handle is forgotten, never
+// used again).
 #include "UIWindow.hpp"
 
 #include "PluginInfo.hpp"
@@ -89,16 +93,26 @@ public:
 
     void show() override
     {
+        if (fHwnd == nullptr)
+            return;
         ShowWindow(fHwnd, fChild ? SW_SHOWNA : SW_SHOWNORMAL);
         UpdateWindow(fHwnd);
     }
 
-    void hide() override { ShowWindow(fHwnd, SW_HIDE); }
+    void hide() override
+    {
+        if (fHwnd != nullptr)
+            ShowWindow(fHwnd, SW_HIDE);
+    }
 
     void setSize(uint width, uint height) override
     {
         width = width < 1 ? 1 : width;
         height = height < 1 ? 1 : height;
+        if (fHwnd == nullptr) {
+            fInstance.setSize(width, height);
+            return;
+        }
         RECT rect{0, 0, LONG(width), LONG(height)};
         if (!fChild)
             AdjustWindowRectEx(&rect, DWORD(GetWindowLongPtrW(fHwnd, GWL_STYLE)), FALSE, 0);
@@ -133,7 +147,7 @@ public:
                                   QS_ALLINPUT);
     }
 
-    bool isClosed() const noexcept override { return fClosed; }
+    bool isClosed() const noexcept override { return fClosed || fGone; }
 
 private:
     static HINSTANCE instanceHandle() noexcept
@@ -196,14 +210,21 @@ private:
     }
 
     // Paints the part the system asks for (what changed, or what was uncovered), drawing
-    // first whatever the editor asked for meanwhile.
+    // first whatever the editor asked for meanwhile. What that drawing changed outside the part
+    // asked for is invalidated too (a new size redraws everything, but the system asks only for
+    // the newly uncovered strip), so it is painted next and never left stale.
     void paint()
     {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(fHwnd, &ps);
         if (fInstance.needsRepaint() || fInstance.image().getWidth() != fInstance.getWidth() ||
-            fInstance.image().getHeight() != fInstance.getHeight())
-            fInstance.renderChanges();
+            fInstance.image().getHeight() != fInstance.getHeight()) {
+            const DGL::DamageRegion& changed = fInstance.renderChanges();
+            for (int i = 0; i < changed.count(); ++i) {
+                const RECT r{changed[i].x0, changed[i].y0, changed[i].x1, changed[i].y1};
+                InvalidateRect(fHwnd, &r, FALSE);
+            }
+        }
         const DGL::RasterImage& picture = fInstance.image();
         const DGL::PixelRect part =
             DGL::PixelRect{int(ps.rcPaint.left), int(ps.rcPaint.top), int(ps.rcPaint.right),
@@ -308,6 +329,13 @@ private:
         case WM_KILLFOCUS:
             fInstance.focus(message == WM_SETFOCUS);
             return false;
+        case WM_NCDESTROY:
+            // Only a destruction the window did not start itself reaches here (the destructor
+            // detaches first): the host's window went and took this one along.
+            SetWindowLongPtrW(fHwnd, GWLP_USERDATA, 0);
+            fHwnd = nullptr;
+            fGone = true;
+            return false;
         case WM_CLOSE:
             if (!fChild) {
                 fClosed = true;
@@ -325,6 +353,7 @@ private:
     ATOM fClassAtom = 0;
     bool fChild = false;
     bool fClosed = false;
+    bool fGone = false;
 };
 
 } // namespace

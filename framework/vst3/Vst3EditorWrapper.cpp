@@ -18,7 +18,7 @@ std::unique_ptr<EditorWrapper> EditorWrapper::create(EditorWrapperOwner& owner, 
     session.parent = setup.parent;
     session.windowName = DISTRHO_PLUGIN_NAME;
     session.host = wrapper.get();
-    session.feed = wrapper.get();
+    session.client = wrapper.get();
     session.scaleFactor = setup.scaleFactor;
     session.sampleRate = setup.sampleRate;
     wrapper->fSession = EditorSession::open(session);
@@ -110,10 +110,12 @@ void EditorWrapper::timerTick() noexcept
     fInTick = true;
     fSession->tick();
     fInTick = false;
-    if (fSession->isWindowGone() && !fWindowGoneReported) {
-        fWindowGoneReported = true;
-        DiagnosticsLog::line("the editor's window went away with the host's window; the editor waits to be closed");
-    }
+}
+
+// Linux hears of it on a tick of the frame's run loop, Windows on the window's own timer.
+void EditorWrapper::windowWentAway()
+{
+    DiagnosticsLog::line("the editor's window went away with the host's window; the editor waits to be closed");
 }
 
 void EditorWrapper::connectionReadable() noexcept

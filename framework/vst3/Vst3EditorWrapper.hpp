@@ -40,7 +40,7 @@ struct EditorWrapperSetup {
     double sampleRate = 0.0;
 };
 
-class EditorWrapper final : private UIHost, private EditorValueFeed, private RunLoopClient {
+class EditorWrapper final : private UIHost, private EditorSessionClient, private RunLoopClient {
 public:
     // Null, with a diagnostics line, when the editor's window cannot be made in the parent.
     static std::unique_ptr<EditorWrapper> create(EditorWrapperOwner& owner, const EditorWrapperSetup& setup);
@@ -67,8 +67,9 @@ private:
     void editParameter(uint32_t index, bool started) override;
     void setParameterValue(uint32_t index, float value) override;
     void sizeRequested(uint width, uint height) override;
-    // EditorValueFeed: the exchange with the controller, once per tick.
+    // EditorSessionClient: the exchange with the controller, once per tick; the window's loss.
     void feedChangedValues(UIInstance& editor) override;
+    void windowWentAway() override;
     // RunLoopClient
     void timerTick() noexcept override;
     void connectionReadable() noexcept override;
@@ -78,7 +79,6 @@ private:
     RunLoopTicks fTicks;
     bool fReadyForPluginData = false;
     bool fInTick = false;
-    bool fWindowGoneReported = false;
 };
 
 } // namespace DISTRHO::vst3

@@ -1,5 +1,6 @@
 #include "XvfbServer.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -64,6 +65,17 @@ XvfbServer::~XvfbServer()
         kill(fServer, SIGTERM);
         waitpid(fServer, nullptr, 0);
     }
+}
+
+int openDescriptors()
+{
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir) != nullptr)
+            ++count;
+        closedir(dir);
+    }
+    return count;
 }
 
 } // namespace hollowave_test

@@ -29,4 +29,8 @@ private:
     std::string fName;
 };
 
+// The number of this process's open file descriptors: each X connection a test or an editor
+// opens is one, so a count that comes back to where it was shows every connection closed.
+int openDescriptors();
+
 } // namespace hollowave_test

@@ -56,7 +56,7 @@ UI* makeProbe()
     return new TickProbeUI;
 }
 
-class CountingFeed : public EditorValueFeed {
+class CountingFeed : public EditorSessionClient {
 public:
     void feedChangedValues(UIInstance& editor) override
     {
@@ -98,7 +98,7 @@ protected:
         EditorSessionSetup setup;
         setup.parent = parent;
         setup.windowName = "Morvane Hollowave";
-        setup.feed = &fFeed;
+        setup.client = &fFeed;
         setup.scaleFactor = scale;
         return EditorSession::open(setup, &makeProbe);
     }

@@ -3,13 +3,9 @@
 // window messages for the pointer and the wheel arrive as widget events with the framework's
 // button numbers. The test plays the host: it owns the parent window and runs the message loop.
 #include "UIWindow.hpp"
+#include "Win32HostWindow.hpp"
 
 #include <gtest/gtest.h>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -17,6 +13,7 @@
 namespace {
 
 using namespace DISTRHO;
+using namespace hollowave::testsupport;
 
 class EventProbeUI : public UI {
 public:
@@ -62,49 +59,28 @@ UI* makeProbe()
     return new EventProbeUI;
 }
 
-// The host's side: a plain top-level window as the parent, and the host's message loop.
+// The host's side: a plain top-level window as the parent, and the host's message loop with
+// the editor's idle tick in it.
 class Win32WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"HollowaveTestHost";
-        RegisterClassW(&wc);
-        fParent = CreateWindowExW(0, L"HollowaveTestHost", L"test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                  0, 0, 800, 600, nullptr, nullptr, wc.hInstance, nullptr);
-        if (fParent == nullptr)
+        if (fHost.hwnd() == nullptr)
             GTEST_SKIP() << "no window can be made here (no display for wine?)";
-        ShowWindow(fParent, SW_SHOWNORMAL);
-        UpdateWindow(fParent);
+        fParent = fHost.hwnd();
     }
 
-    void TearDown() override
-    {
-        if (fParent != nullptr)
-            DestroyWindow(fParent);
-    }
-
-    // The host's message loop and the editor's idle tick, until the condition holds or two
-    // seconds pass.
+    // Until the condition holds or two seconds pass.
     template <typename Condition>
     static bool pump(UIWindow& window, Condition condition)
     {
-        for (int i = 0; i < 400; ++i) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
+        return pumpMessagesUntil([&] {
             window.idle();
-            if (condition())
-                return true;
-            Sleep(5);
-        }
-        return false;
+            return condition();
+        });
     }
 
+    Win32HostWindow fHost{800, 600};
     HWND fParent = nullptr;
 };
 
@@ -148,34 +124,11 @@ TEST_F(Win32WindowTest, ShowsTheOffscreenPicture)
     // Let the system deliver the first paint, then read back what the window shows.
     pump(*window, [] { return false; });
 
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 300;
-    info.bmiHeader.biHeight = -200;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC screen = GetDC(child);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP shot = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_NE(shot, nullptr);
-    HGDIOBJ previous = SelectObject(memory, shot);
-    ASSERT_TRUE(BitBlt(memory, 0, 0, 300, 200, screen, 0, 0, SRCCOPY));
-    GdiFlush();
-
+    const WindowPixels shown = readWindowPixels(child);
     const DGL::RasterImage& picture = instance.image();
     ASSERT_EQ(picture.getWidth(), 300u);
-    const auto* shown = static_cast<const uint32_t*>(bits);
-    int mismatches = 0, centre = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            mismatches += (shown[y * 300 + x] & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
-    centre = int(shown[100 * 300 + 150] & 0xffffff);
-    SelectObject(memory, previous);
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(child, screen);
+    const int mismatches = countMismatches(shown, picture);
+    const int centre = shown.width > 150 ? int(shown.at(150, 100) & 0xffffff) : 0;
     EXPECT_EQ(mismatches, 0);
     EXPECT_NE(centre, 0x111a26) << "the circle is drawn, not only the background";
 }

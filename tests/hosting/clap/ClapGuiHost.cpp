@@ -1,6 +1,8 @@
 #include "ClapGuiHost.hpp"
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 
 #include <cstring>
 
@@ -50,6 +52,8 @@ GuiHost::GuiHost(Offer offer) : fOffer(offer), fHost(), fGui(), fTimer(), fFd(),
     fGui.closed = [](const clap_host_t* host, bool destroyed) {
         if (destroyed)
             ++self(host).closedDestroyed;
+        if (self(host).whenClosed)
+            self(host).whenClosed();
     };
 
     fTimer.register_timer = [](const clap_host_t* host, uint32_t period, clap_id* id) {
@@ -87,12 +91,16 @@ void GuiHost::runMainLoopOnce(const clap_plugin_t* plugin)
     const auto* timerSupport =
         static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, "clap.timer-support"));
     // Copies: the plug-in may (un)register from inside a callback.
+#ifndef _WIN32
     const std::map<int, uint32_t> watched = fds;
     for (const auto& [fd, interest] : watched) {
         pollfd p{fd, short((interest & 0x1) ? POLLIN : 0), 0};
         if (fdSupport != nullptr && poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0)
             fdSupport->on_fd(plugin, fd, 0x1);
     }
+#else
+    (void)fdSupport;
+#endif
     const std::map<clap_id, uint32_t> running = timers;
     for (const auto& entry : running)
         if (timerSupport != nullptr)
@@ -123,14 +131,40 @@ GuiPlugin::~GuiPlugin()
         fPlugin->destroy(fPlugin);
 }
 
-bool GuiPlugin::open(unsigned long parent)
+#ifdef _WIN32
+const char* const kPlatformWindowApi = "win32";
+#else
+const char* const kPlatformWindowApi = "x11";
+#endif
+
+clap_window_t platformWindow(uintptr_t handle)
 {
-    if (fGui == nullptr || !fGui->is_api_supported(fPlugin, "x11", false) || !fGui->create(fPlugin, "x11", false))
-        return false;
     clap_window_t window{};
-    window.api = "x11";
-    window.x11 = parent;
+    window.api = kPlatformWindowApi;
+#ifdef _WIN32
+    window.win32 = reinterpret_cast<void*>(handle);
+#else
+    window.x11 = handle;
+#endif
+    return window;
+}
+
+bool GuiPlugin::open(uintptr_t parent)
+{
+    if (fGui == nullptr || !fGui->is_api_supported(fPlugin, kPlatformWindowApi, false) ||
+        !fGui->create(fPlugin, kPlatformWindowApi, false))
+        return false;
+    const clap_window_t window = platformWindow(parent);
     return fGui->set_parent(fPlugin, &window) && fGui->show(fPlugin);
+}
+
+std::string GuiPlugin::preferredEmbeddedApi() const
+{
+    const char* api = nullptr;
+    bool floating = true;
+    if (fGui == nullptr || !fGui->get_preferred_api(fPlugin, &api, &floating) || api == nullptr || floating)
+        return "";
+    return api;
 }
 
 void GuiPlugin::close()

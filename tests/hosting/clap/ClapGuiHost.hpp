@@ -1,13 +1,15 @@
-// What a Linux CLAP host gives an embedded editor, for tests: the host's gui, timer-support,
-// posix-fd-support and params extensions (each may be withheld), a record of what the plug-in
-// asked of them, and a way to run the registered timers and watched descriptors as the host's
-// main loop would. The plug-in is created from the module's factory and driven only through its
-// binary interface.
+// What a CLAP host gives an embedded editor, for tests on every platform: the host's gui,
+// timer-support, posix-fd-support and params extensions (each may be withheld), a record of what
+// the plug-in asked of them, and a way to run the registered timers and watched descriptors as
+// the host's main loop would (descriptors on POSIX systems only). The plug-in is created from the
+// module's factory and driven only through its binary interface; its editor opens embedded in
+// the platform's window ("x11" on Linux, "win32" on Windows).
 #pragma once
 
 #include "ClapAbi.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -35,6 +37,8 @@ public:
     uint32_t flushRequests = 0;
     uint32_t hintChanges = 0;
     uint32_t closedDestroyed = 0;
+    // Runs inside the host's closed() callback (a host that destroys the gui when told).
+    std::function<void()> whenClosed;
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
 
     // One pass of the host's main loop: every watched descriptor that is readable, then every
@@ -52,6 +56,10 @@ private:
 };
 
 // A plug-in made by the module's factory on a GuiHost, with its gui-related tables.
+// The platform's window API and a window of it.
+extern const char* const kPlatformWindowApi;
+clap_window_t platformWindow(uintptr_t handle);
+
 class GuiPlugin {
 public:
     GuiPlugin(const clap_plugin_entry_t& entry, GuiHost& host);
@@ -65,9 +73,12 @@ public:
     const clap_plugin_timer_support_t* timer() const noexcept { return fTimer; }
     const clap_plugin_posix_fd_support_t* fd() const noexcept { return fFd; }
 
-    // The embedded form hosts use: create for "x11", set the parent, show.
-    bool open(unsigned long parent);
+    // The embedded form hosts use: create for the platform's API, set the parent (an X window
+    // id or an HWND), show.
+    bool open(uintptr_t parent);
     void close();
+    // The API get_preferred_api names, or "" when it fails or prefers a floating window.
+    std::string preferredEmbeddedApi() const;
 
 private:
     const clap_plugin_t* fPlugin = nullptr;

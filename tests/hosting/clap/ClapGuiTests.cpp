@@ -2,6 +2,7 @@
 // a real X11 window of the host on a private Xvfb server, driven by the host's timer and its
 // watch on the editor's X connection. What the user sees, what their edits send, and what
 // careless hosts get.
+#include "ClapEditorPicture.hpp"
 #include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
@@ -10,13 +11,10 @@
 
 #include "EditorSize.hpp"
 #include "StderrCapture.hpp"
-#include "UIInstance.hpp"
 #include "XvfbServer.hpp"
-#include "StderrCapture.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <dirent.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -49,15 +47,11 @@ protected:
     {
         unsetenv("DPF_SCALE_FACTOR");
         sServer = new hollowave_test::XvfbServer("1600x1200x24");
-        sModule = new ClapModule(HOLLOWAVE_CLAP_MODULE);
-        if (sModule->entry() != nullptr)
-            sModule->entry()->init(HOLLOWAVE_CLAP_MODULE);
+        sModule = new EnteredClapModule(HOLLOWAVE_CLAP_MODULE);
     }
 
     static void TearDownTestSuite()
     {
-        if (sModule->entry() != nullptr)
-            sModule->entry()->deinit();
         delete sModule;
         delete sServer;
     }
@@ -130,16 +124,8 @@ protected:
     // values, compared pixel for pixel with what the X server holds for the editor's window.
     static int mismatchesAgainstOffscreen(Window window, const GuiPlugin& plugin, double scale = 1.0)
     {
-        DISTRHO::UISetup setup;
-        setup.scaleFactor = scale;
-        DISTRHO::UIInstance reference(setup);
-        reference.programLoaded(0);
-        for (clap_id i = 0; i < kParameterCount; ++i) {
-            double value = 0.0;
-            plugin.params()->get_value(plugin.plugin(), i, &value);
-            reference.parameterChanged(i, float(value));
-        }
-        const DGL::RasterImage& picture = reference.render();
+        const auto reference = referenceEditor(plugin, scale);
+        const DGL::RasterImage& picture = reference->render();
         XImage* shot = XGetImage(display(), window, 0, 0, picture.getWidth(), picture.getHeight(), AllPlanes, ZPixmap);
         if (shot == nullptr)
             return -1;
@@ -174,23 +160,19 @@ protected:
     }
 
     static hollowave_test::XvfbServer* sServer;
-    static ClapModule* sModule;
+    static EnteredClapModule* sModule;
     Window fParent = 0;
 };
 
 hollowave_test::XvfbServer* ClapGuiTest::sServer = nullptr;
-ClapModule* ClapGuiTest::sModule = nullptr;
+EnteredClapModule* ClapGuiTest::sModule = nullptr;
 
 TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 {
     GuiHost host;
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
-    const char* api = nullptr;
-    bool floating = true;
-    ASSERT_TRUE(plugin.gui()->get_preferred_api(plugin.plugin(), &api, &floating));
-    EXPECT_STREQ(api, "x11");
-    EXPECT_FALSE(floating);
+    EXPECT_EQ(plugin.preferredEmbeddedApi(), "x11");
     ASSERT_TRUE(plugin.open(fParent));
 
     // The host's own order: hints, then the size, once the window exists.
@@ -525,37 +507,35 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
     }
 }
 
+// Also when the host destroys the gui from inside closed().
 TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
-    Display* d = display();
-    const Window doomed = XCreateSimpleWindow(d, fParent, 0, 0, 1000, 800, 0, 0, 0);
-    XMapWindow(d, doomed);
-    XSync(d, False);
-    ASSERT_TRUE(plugin.open(doomed));
-    settle(host, plugin.plugin());
-    XDestroyWindow(d, doomed);
-    XSync(d, False);
-    hollowave::testsupport::StderrCapture capture;
-    ASSERT_TRUE(runUntil(host, plugin.plugin(), [&] { return host.closedDestroyed == 1; }));
-    EXPECT_NE(capture.text().find("went away"), std::string::npos);
-    EXPECT_TRUE(host.timers.empty());
-    uint32_t w = 0, h = 0;
-    EXPECT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
-    EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
-    plugin.gui()->destroy(plugin.plugin());
-}
-
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR* dir = opendir("/proc/self/fd")) {
-        while (readdir(dir) != nullptr)
-            ++count;
-        closedir(dir);
+    for (const bool destroyInClosed : {false, true}) {
+        SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
+        GuiHost host;
+        GuiPlugin plugin(*sModule->entry(), host);
+        if (destroyInClosed)
+            host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
+        Display* d = display();
+        const Window doomed = XCreateSimpleWindow(d, fParent, 0, 0, 1000, 800, 0, 0, 0);
+        XMapWindow(d, doomed);
+        XSync(d, False);
+        ASSERT_TRUE(plugin.open(doomed));
+        settle(host, plugin.plugin());
+        XDestroyWindow(d, doomed);
+        XSync(d, False);
+        hollowave::testsupport::StderrCapture capture;
+        ASSERT_TRUE(runUntil(host, plugin.plugin(), [&] { return host.closedDestroyed == 1; }));
+        EXPECT_NE(capture.text().find("went away"), std::string::npos);
+        EXPECT_TRUE(host.timers.empty());
+        EXPECT_TRUE(host.fds.empty());
+        EXPECT_FALSE(plugin.gui()->show(plugin.plugin()));
+        if (!destroyInClosed) {
+            uint32_t w = 0, h = 0;
+            EXPECT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
+            plugin.gui()->destroy(plugin.plugin());
+        }
     }
-    return count;
 }
 
 // Shared-memory segments this process created that still exist (the window's images).
@@ -585,14 +565,14 @@ TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
     ASSERT_TRUE(plugin.open(fParent));
     host.runMainLoopOnce(plugin.plugin());
     plugin.close();
-    const int descriptors = openDescriptors();
+    const int descriptors = hollowave_test::openDescriptors();
     const int segments = ownSharedMemorySegments();
     for (int i = 0; i < 200; ++i) {
         ASSERT_TRUE(plugin.open(fParent)) << i;
         host.runMainLoopOnce(plugin.plugin());
         plugin.close();
     }
-    EXPECT_EQ(openDescriptors(), descriptors) << "every X connection is closed";
+    EXPECT_EQ(hollowave_test::openDescriptors(), descriptors) << "every X connection is closed";
     EXPECT_EQ(ownSharedMemorySegments(), segments) << "every shared image is gone";
     EXPECT_EQ(childCount(), 0u) << "every window is gone";
     EXPECT_TRUE(host.timers.empty());

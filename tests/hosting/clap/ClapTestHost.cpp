@@ -9,6 +9,17 @@ ClapModule::ClapModule(const std::string& path) : fFile(path)
     fEntry = static_cast<const clap_plugin_entry_t*>(fFile.symbol("clap_entry"));
 }
 
+EnteredClapModule::EnteredClapModule(const std::string& path) : fModule(path)
+{
+    fEntered = fModule.entry() != nullptr && fModule.entry()->init(path.c_str());
+}
+
+EnteredClapModule::~EnteredClapModule()
+{
+    if (fEntered)
+        fModule.entry()->deinit();
+}
+
 // ---- event lists --------------------------------------------------------------------------
 
 InputEvents::InputEvents()

@@ -29,6 +29,23 @@ private:
     const clap_plugin_entry_t* fEntry = nullptr;
 };
 
+// The module entered as hosts do before anything else (clap_entry.init with its own path), and
+// left (deinit) when it goes; entry() is null when loading or entering failed.
+class EnteredClapModule {
+public:
+    explicit EnteredClapModule(const std::string& path);
+    ~EnteredClapModule();
+    EnteredClapModule(const EnteredClapModule&) = delete;
+    EnteredClapModule& operator=(const EnteredClapModule&) = delete;
+
+    const clap_plugin_entry_t* entry() const noexcept { return fEntered ? fModule.entry() : nullptr; }
+    const std::string& error() const noexcept { return fModule.error(); }
+
+private:
+    ClapModule fModule;
+    bool fEntered = false;
+};
+
 // One event of any kind, held in aligned storage of its own.
 struct EventSlot {
     alignas(8) std::array<unsigned char, 128> bytes{};

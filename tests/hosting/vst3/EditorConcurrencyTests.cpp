@@ -2,7 +2,7 @@
 // keeps processing: the two share nothing but what the host carries between them, so
 // ThreadSanitizer must find nothing, and the audio keeps coming.
 #include "DemoSignals.hpp"
-#include "Vst3EditorHost.hpp"
+#include "Vst3X11Host.hpp"
 #include "XvfbServer.hpp"
 
 #include <atomic>

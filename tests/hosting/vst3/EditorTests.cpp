@@ -9,7 +9,8 @@
 #include "UIInstance.hpp"
 
 #include "DemoSignals.hpp"
-#include "Vst3EditorHost.hpp"
+#include "Vst3EditorPicture.hpp"
+#include "Vst3X11Host.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xutil.h>
@@ -108,31 +109,6 @@ public:
     IPlugView* view = nullptr;
 };
 
-std::vector<SentMessage> toEditor(const std::vector<SentMessage>& log, size_t from = 0)
-{
-    std::vector<SentMessage> out;
-    for (size_t i = from; i < log.size(); ++i)
-        if (log[i].target == 2)
-            out.push_back(log[i]);
-    return out;
-}
-
-// The product's editor offscreen, fed exactly what the module's editor was sent.
-const DGL::RasterImage& offscreenRender(DISTRHO::UIInstance& editor, const std::vector<SentMessage>& log)
-{
-    for (const SentMessage& m : toEditor(log)) {
-        if (m.id != "parameter-set")
-            continue;
-        if (m.rindex >= 3)
-            editor.parameterChanged(uint32_t(m.rindex - 3), float(m.value));
-        else if (m.rindex == 2)
-            editor.programLoaded(uint32_t(std::lround(m.value)));
-        else if (m.rindex == 1)
-            editor.setSampleRate(m.value);
-    }
-    return editor.render();
-}
-
 TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
 {
     ASSERT_NE(makeView(), nullptr);
@@ -188,20 +164,6 @@ TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
     EXPECT_TRUE(frame.runLoop.fTimers.empty());
     EXPECT_TRUE(frame.runLoop.fWatches.empty());
     EXPECT_TRUE(window->children().empty());
-}
-
-// A gesture from the host's window: begin, one or more performs, end, all for one identifier.
-void expectGesture(const std::vector<HostEdit>& edits, ParamID id)
-{
-    ASSERT_GE(edits.size(), 3u);
-    EXPECT_EQ(edits.front().kind, 'b');
-    EXPECT_EQ(edits.back().kind, 'e');
-    for (size_t i = 0; i < edits.size(); ++i) {
-        EXPECT_EQ(edits[i].id, id);
-        if (i > 0 && i + 1 < edits.size()) {
-            EXPECT_EQ(edits[i].kind, 'p');
-        }
-    }
 }
 
 std::string pixel(double designUnits)
@@ -522,7 +484,7 @@ TEST_F(Vst3Editor, OpeningAndClosingTwoHundredTimesLeavesNothingBehind)
     ASSERT_EQ(openView(), kResultTrue);
     frame.runLoop.run(20);
     closeView();
-    const int descriptors = openDescriptors();
+    const int descriptors = hollowave_test::openDescriptors();
     for (int round = 0; round < 200; ++round) {
         IPlugView* throwAway = controller().createView("editor");
         ASSERT_NE(throwAway, nullptr);
@@ -544,7 +506,7 @@ TEST_F(Vst3Editor, OpeningAndClosingTwoHundredTimesLeavesNothingBehind)
     EXPECT_TRUE(window->children().empty());
     EXPECT_TRUE(frame.runLoop.fTimers.empty());
     EXPECT_TRUE(frame.runLoop.fWatches.empty());
-    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(hollowave_test::openDescriptors(), descriptors);
 }
 
 } // namespace

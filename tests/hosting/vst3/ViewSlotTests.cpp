@@ -6,7 +6,7 @@
 // side answers the wrong call here.
 //
 // Only the controller that makes the view is reached through the shared declarations.
-#include "Vst3EditorHost.hpp"
+#include "Vst3X11Host.hpp"
 #include "XvfbServer.hpp"
 
 #include <cstdlib>

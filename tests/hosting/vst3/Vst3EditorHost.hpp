@@ -1,17 +1,14 @@
-// The host's side of a VST3 editor on Linux, for tests under a private Xvfb server: a host
-// window to embed into, a frame that resizes the view the way Ardour does (can-resize and
-// on-size inside resize-view), and a run loop that, like Ardour's, counts nothing and answers
-// no queries, ticks registered timers and watches registered descriptors.
+// The host's side of a VST3 editor, on every platform: a frame that resizes the view the way
+// Ardour does (can-resize and on-size inside resize-view), and a run loop that, like Ardour's,
+// counts nothing and answers no queries and keeps the timers and descriptors registered with it
+// (Linux editors tick from it; Windows editors run a window timer of their own). The host's
+// window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp.
 #pragma once
 
 #include "Vst3TestHost.hpp"
 
-// GoogleTest before Xlib (Xlib defines None, Bool and Status as macros).
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
-#include <string>
 #include <vector>
 
 namespace vst3host {
@@ -33,7 +30,8 @@ public:
 
     // Calls every timer once, as one tick of the host's loop.
     void tickTimers();
-    // Runs for about `ms` milliseconds: timers when due, handlers when their descriptor reads.
+    // Runs for about `ms` milliseconds: timers when due, handlers when their descriptor reads
+    // (Linux only: Vst3X11Host.cpp).
     void run(int ms);
 
     struct Timer {
@@ -63,36 +61,11 @@ public:
     std::vector<ViewRect> fResizes;
 };
 
-// The host's window the editor embeds into: a top-level window at (0, 0), mapped.
-class HostWindow {
-public:
-    HostWindow(Display* display, unsigned width, unsigned height);
-    ~HostWindow();
-    Window id() const noexcept { return fWindow; }
-    void* parent() const noexcept { return reinterpret_cast<void*>(uintptr_t(fWindow)); }
-    // The plug-in's windows inside it.
-    std::vector<Window> children() const;
-    // Forgets the window without destroying it (a test destroyed it itself).
-    void forget() noexcept { fWindow = 0; }
+// The messages the module sent to the editor (target 2), from `from` on.
+std::vector<SentMessage> toEditor(const std::vector<SentMessage>& log, size_t from = 0);
 
-private:
-    Display* fDisplay;
-    Window fWindow = 0;
-};
-
-struct WindowState {
-    bool exists = false;
-    bool viewable = false;
-    int width = 0;
-    int height = 0;
-};
-WindowState windowState(Display* display, Window window);
-
-// Runs xdotool with the arguments while the run loop keeps ticking, so the editor sees the input
-// as it happens; true when xdotool succeeded.
-bool xdotoolWhileRunning(TestRunLoop& loop, const std::vector<std::string>& arguments);
-
-// The number of this process's open file descriptors (the editor's X connection is one).
-int openDescriptors();
+// A gesture as the host's component handler saw it: begin, one or more performs, end, all for
+// one identifier.
+void expectGesture(const std::vector<HostEdit>& edits, ParamID id);
 
 } // namespace vst3host
