@@ -323,16 +323,42 @@ void printRatios(const std::string& only)
     }
 }
 
+// The profiled part of profile(), kept out of line so that a profiler can count it alone.
+__attribute__((noinline)) void runProfiledBlocks(Runner& runner, int blocks)
+{
+    for (int i = 0; i < blocks; ++i)
+        runner.runBlock();
+}
+
+// Runs the engine alone over 1000 blocks of each matching situation, for an instruction
+// profiler: `valgrind --tool=callgrind --toggle-collect='*runProfiledBlocks*'` counts the
+// blocks without the material and the lead-in of the tails.
+void profile(const std::string& only)
+{
+    for (int situation = 0; situation < kSituationCount; ++situation) {
+        if (std::string(kSituationNames[situation]).find(only) == std::string::npos)
+            continue;
+        EngineRunner engine(Situation(situation), kBlock);
+        runProfiledBlocks(engine, 1000);
+        std::printf("%s: %d frames\n", kSituationNames[situation], 1000 * kBlock);
+    }
+}
+
 } // namespace
 
 // --ratios_only=TEXT measures the ratios of the matching situations only; with
 // --benchmark_filter it also skips the Google Benchmark runs that do not match. --baseline runs
-// the engine's baseline inner loops even where the processor has AVX.
+// the engine's baseline inner loops even where the processor has AVX. --profile=TEXT only runs
+// the engine over the matching situations (see profile()).
 int main(int argc, char** argv)
 {
     std::string only;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument.rfind("--profile=", 0) == 0) {
+            profile(argument.substr(10));
+            return 0;
+        }
         const bool baseline = argument == "--baseline";
         if (baseline)
             hollowave::DuckingEngine::selectVectorPath(hollowave::DuckingEngine::VectorPath::baseline);

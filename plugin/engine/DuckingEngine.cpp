@@ -135,6 +135,8 @@ struct DuckingEngine::Chunk {
     float key[2][kChunkFrames];
     bool mainSilent, keySilent;
     bool detectorResting; // the detector's rest steps are left to the zone's loop
+    bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
+    bool zoneSilent;      // silent main input into a silent bell, plain listening
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -269,8 +271,9 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         }
         block.keyPeak = larger(block.keyPeak, double(keyPeak) * block.keyGain);
 
+        chunk.zoneSilent = chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent();
         detectorStage(block, chunk);
-        if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent())
+        if (chunk.zoneSilent)
             silentZoneAndOutputStage(block, chunk, outputs);
         else
             zoneAndOutputStage(block, chunk, outputs);
@@ -351,48 +354,66 @@ DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
 }
 
 // Detector band smoothing and design, detector gain and filter, one level for both channels,
-// gain computer: the reduction and the detector signal of every sample of the chunk.
+// gain computer: the reduction and the detector signal of every sample of the chunk, here or
+// (detectorSample) in the zone's loop.
 void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 {
     PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
     // A silent sidechain into a silent detector filter, with the target held at zero: only the
     // envelope's decay, the hold and the release move, so the filter and the curve are skipped,
     // and what is left runs in the zone's loop (GainComputer::silentStep), where it hides under
     // the bell's own work. Exact by "silent sidechain", "gated kick" and "release tail into
     // silence".
     chunk.detectorResting = chunk.keySilent && keyState.isSilent() && block.gainComputer.targetStaysZero(block.detector);
+    // Resting with nothing held or reduced, only the envelope moves. Exact by "silent sidechain"
+    // and "gated kick, detector unfiltered".
+    chunk.detectorIdle = chunk.detectorResting && block.gainComputer.idle(block.detector);
+    if (chunk.detectorIdle)
+        block.gainComputer.idleSteps(block.detector, chunk.frames);
     // Only the band's smoothing and design are left then, and nothing at all once it is settled.
     if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
         fKeyDesign.width == block.keyBand.value[1])
         return;
-
-    for (uint32_t j = 0; j < chunk.frames; ++j) {
-        block.keyBand.advance(block.a);
-        // Designs whose inputs did not change are skipped. Exact by "voice program".
-        if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
-            keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
-            copyCoefficients(keyFilter[1], keyFilter[0]);
-        }
-        if (chunk.detectorResting)
-            continue;
-
-        const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
-                                        : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
-        const Pair gained = x * block.keyGain;
-        // The filter always runs, so it is settled when switched in.
-        const Pair filtered = tickPair(keyFilter[0], keyState, gained);
-        const Pair detector = block.keyFiltered ? filtered : gained;
-        const Pair magnitude = lanes::absolute(detector);
-        double level = 0.0; // a NaN compares false and so counts as 0
-        if (magnitude[0] > level)
-            level = magnitude[0];
-        if (magnitude[1] > level)
-            level = magnitude[1];
-        block.gainComputer.step(block.detector, level);
-        chunk.reduction[j] = block.detector.reduction;
-        chunk.detector[j] = detector;
-    }
+    // A working detector runs in the zone's loop, sample by sample beside the bell, so that
+    // the two filters' chains of dependent operations (each about 20 cycles per sample)
+    // overlap: 5 to 10 % less time per frame while the detector works.
+    if (!chunk.detectorResting && !chunk.zoneSilent)
+        return;
+    for (uint32_t j = 0; j < chunk.frames; ++j)
+        detectorSample(block, chunk, j, keyState, keyCoefficients);
     keyState.storeTo(keyFilter);
+}
+
+// Sample j of the detector stage.
+inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j, PairState& keyState,
+                                          PairCoefficients& keyCoefficients) noexcept
+{
+    block.keyBand.advance(block.a);
+    // Designs whose inputs did not change are skipped. Exact by "voice program".
+    if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
+        keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
+        copyCoefficients(keyFilter[1], keyFilter[0]);
+        keyCoefficients = PairCoefficients(keyFilter[0]);
+    }
+    if (chunk.detectorResting)
+        return;
+
+    const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
+                                    : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
+    const Pair gained = x * block.keyGain;
+    // The filter always runs, so it is settled when switched in.
+    const Pair filtered = tickPair(keyCoefficients, keyState, gained);
+    const Pair detector = block.keyFiltered ? filtered : gained;
+    const Pair magnitude = lanes::absolute(detector);
+    double level = 0.0; // a NaN compares false and so counts as 0
+    if (magnitude[0] > level)
+        level = magnitude[0];
+    if (magnitude[1] > level)
+        level = magnitude[1];
+    block.gainComputer.step(block.detector, level);
+    chunk.reduction[j] = block.detector.reduction;
+    chunk.detector[j] = detector;
 }
 
 // The reduction of sample j of the chunk, and the detector signal, which is zero while the
@@ -401,70 +422,97 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 {
     if (!chunk.detectorResting)
         return chunk.reduction[j];
+    if (chunk.detectorIdle)
+        return 0.0;
     block.gainComputer.silentStep(block.detector);
     return block.detector.reduction;
 }
 
 // Zone band smoothing and the bell with the sample's reduction, then full-band gain, mix,
 // monitors, output gain, output guard and peaks.
-void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept
+{
+    // An idle detector under a settled band whose bell was last designed at 0 dB: every design
+    // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
+    // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
+    // unfiltered".
+    const bool steady = chunk.detectorIdle && block.zoneBand.settled && fZoneDesignReductionDb == 0.0 &&
+                        fZoneDesign.frequency == block.zoneBand.value[0] &&
+                        fZoneDesign.width == block.zoneBand.value[1];
+    if (steady)
+        zoneAndOutputLoop<true, false>(block, chunk, outputs);
+    else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
+        zoneAndOutputLoop<false, true>(block, chunk, outputs);
+    else
+        zoneAndOutputLoop<false, false>(block, chunk, outputs);
+}
+
+template <bool steady, bool fullBand>
+inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
     PairState zoneState(zoneFilter);
+    PairCoefficients zoneCoefficients(zoneFilter[0]);
+    PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
+    const bool withDetector = !steady && !chunk.detectorResting;
+    // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
+    // (fullBand) with a settled mode share above 0.
+    const double mode = block.differenceAndMode.value[1];
+    const bool plain = block.normalOnly && (fullBand || mode == 0.0);
     for (uint32_t j = 0; j < chunk.frames; ++j) {
+        if (withDetector)
+            detectorSample(block, chunk, j, keyState, keyCoefficients);
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
-        const double reduction = reductionAt(block, chunk, j);
+        const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
 
-        block.zoneBand.advance(block.a);
-        if (((block.counter + j) & 15u) == 0) {
-            // A design with the same band and reduction is skipped. Exact by "defaults, kick".
-            const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
-            if (bandChanged || reduction != fZoneDesignReductionDb) {
-                zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
-                copyCoefficients(zoneFilter[1], zoneFilter[0]);
-                fZoneDesignReductionDb = reduction;
+        if constexpr (!steady) {
+            block.zoneBand.advance(block.a);
+            if (((block.counter + j) & 15u) == 0) {
+                // A design with the same band and reduction is skipped. Exact by "defaults, kick".
+                const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
+                if (bandChanged || reduction != fZoneDesignReductionDb) {
+                    zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+                    copyCoefficients(zoneFilter[1], zoneFilter[0]);
+                    zoneCoefficients = PairCoefficients(zoneFilter[0]);
+                    fZoneDesignReductionDb = reduction;
+                }
             }
         }
 
-        block.mixAndGain.advance(block.a);
-        block.normalAndKeyListen.advance(block.a);
-        block.differenceAndMode.advance(block.a);
-        const double mix = block.mixAndGain.value[0];
-        const double outputGain = block.mixAndGain.value[1];
-        const double mode = block.differenceAndMode.value[1];
-
-        const Pair y = tickPair(zoneFilter[0], zoneState, x);
-        // The full-band gain F only matters through mode * (x F - y). At a mode share of exactly
-        // 0 that term is a zero, which leaves y as it is unless y is a zero itself (whose sign
-        // it may change); and x F is a zero of x's sign whatever F is, so F is only needed
-        // where x is not a zero. Exact by "full band pumping" and "release tail into silence".
-        Pair wet = y;
-        if (mode != 0.0 || lanes::anyZero(y)) {
-            const bool needsGain = mode != 0.0 || lanes::anyLane((y == Pair{0.0, 0.0}) & (x != Pair{0.0, 0.0}));
-            const double fullBandGain = needsGain ? block.fullBand.at(reduction) : block.fullBand.gain;
-            wet = y + mode * (x * fullBandGain - y);
-        }
-        const Pair removed = x - wet;
-        const Pair normal = x + mix * (wet - x);
-        // Normal listening with settled weights: normal * 1 plus two zero products is normal
-        // itself, unless normal is a zero whose sign the products could change. Exact by
-        // "defaults, kick" and "monitors and bypass".
+        const Pair y = tickPair(zoneCoefficients, zoneState, x);
         Pair out;
-        if (block.normalOnly && !lanes::anyZero(normal))
-            out = normal * outputGain;
-        else {
-            const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
-            out = (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
-                   removed * block.differenceAndMode.value[0]) *
-                  outputGain;
+        // In plain listening the general form below comes down to normal * gain (with wet = y
+        // at a mode share of 0), unless a lane of y (at mode 0) or of normal is a zero whose
+        // sign it could change, or the output is not finite: one test for all of it, and the
+        // general form where it fails. Exact by "defaults, kick", "noise below threshold" and
+        // "full band pumping".
+        bool done = false;
+        if (plain) {
+            const Pair zero = {0.0, 0.0};
+            if constexpr (fullBand) {
+                const Pair wet = y + mode * (x * block.fullBand.at(reduction) - y);
+                const Pair normal = x + block.mixAndGain.value[0] * (wet - x);
+                out = normal * block.mixAndGain.value[1];
+                done = !lanes::anyLane((normal == zero) | (out - out != zero));
+            } else {
+                const Pair normal = x + block.mixAndGain.value[0] * (y - x);
+                out = normal * block.mixAndGain.value[1];
+                done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
+            }
         }
-
-        // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
-        const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
-        if (lanes::anyLane(finiteCheck != Pair{0.0, 0.0})) {
-            for (int ch = 0; ch < 2; ++ch) {
-                if (!(finiteCheck[ch] == 0.0)) {
-                    zoneState.clearLane(ch);
-                    out[ch] = x[ch];
+        if (!done) {
+            block.mixAndGain.advance(block.a);
+            block.normalAndKeyListen.advance(block.a);
+            block.differenceAndMode.advance(block.a);
+            out = generalOutput(block, chunk, j, x, y, reduction);
+            // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
+            const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
+            if (lanes::anyLane(finiteCheck != Pair{0.0, 0.0})) {
+                for (int ch = 0; ch < 2; ++ch) {
+                    if (!(finiteCheck[ch] == 0.0)) {
+                        zoneState.clearLane(ch);
+                        out[ch] = x[ch];
+                    }
                 }
             }
         }
@@ -472,10 +520,43 @@ void DuckingEngine::zoneAndOutputStage(Block& block, const Chunk& chunk, float* 
         outputs[1][chunk.first + j] = float(out[1]);
 
         block.outPeak = lanes::raisePeak(block.outPeak, lanes::absolute(out));
-        if (reduction > block.reductionMax)
+        if (!steady && reduction > block.reductionMax)
             block.reductionMax = reduction;
     }
     zoneState.storeTo(zoneFilter);
+    if (withDetector)
+        keyState.storeTo(keyFilter);
+}
+
+// Full-band gain, mix, monitors and output gain for sample j with the bell's output y, once the
+// output stage's smoothers have moved for the sample.
+inline lanes::Pair DuckingEngine::generalOutput(Block& block, const Chunk& chunk, uint32_t j, Pair x, Pair y,
+                                                double reduction) noexcept
+{
+    const double mix = block.mixAndGain.value[0];
+    const double outputGain = block.mixAndGain.value[1];
+    const double mode = block.differenceAndMode.value[1];
+    // The full-band gain F only matters through mode * (x F - y). At a mode share of exactly
+    // 0 that term is a zero, which leaves y as it is unless y is a zero itself (whose sign
+    // it may change); and x F is a zero of x's sign whatever F is, so F is only needed
+    // where x is not a zero. Exact by "full band pumping" and "release tail into silence".
+    Pair wet = y;
+    if (mode != 0.0 || lanes::anyZero(y)) {
+        const bool needsGain = mode != 0.0 || lanes::anyLane((y == Pair{0.0, 0.0}) & (x != Pair{0.0, 0.0}));
+        const double fullBandGain = needsGain ? block.fullBand.at(reduction) : block.fullBand.gain;
+        wet = y + mode * (x * fullBandGain - y);
+    }
+    const Pair removed = x - wet;
+    const Pair normal = x + mix * (wet - x);
+    // Normal listening with settled weights: normal * 1 plus two zero products is normal
+    // itself, unless normal is a zero whose sign the products could change. Exact by
+    // "defaults, kick" and "monitors and bypass".
+    if (block.normalOnly && !lanes::anyZero(normal))
+        return normal * outputGain;
+    const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
+    return (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
+            removed * block.differenceAndMode.value[0]) *
+           outputGain;
 }
 
 // zoneAndOutputStage for a silent main input (every sample +0) into a silent zone filter while

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EngineControls.hpp"
+#include "LaneVectors.hpp"
 #include "SvfSection.hpp"
 
 #include <cstdint>
@@ -75,8 +76,14 @@ private:
     void runChunksAvx(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 #endif
     void detectorStage(Block& block, Chunk& chunk) noexcept;
-    void zoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
+                        struct PairCoefficients& keyCoefficients) noexcept;
+    void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    template <bool steady, bool fullBand>
+    void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
+    static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
+                                     double reduction) noexcept;
     void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void finishBlock(Block& block) noexcept;
 

@@ -50,8 +50,22 @@ struct PairState {
     }
 };
 
+// A pair's shared coefficients, each in both lanes: kept in registers over a chunk, refreshed
+// after a design, rather than read from the sections and spread over the lanes on every tick.
+struct PairCoefficients {
+    lanes::Pair a1, a2, a3;
+    lanes::Pair weight; // k for the band-pass output, m for the bell's
+    bool bandPass;
+
+    explicit PairCoefficients(const SvfSection& c) noexcept
+        : a1{c.a1, c.a1}, a2{c.a2, c.a2}, a3{c.a3, c.a3},
+          weight{c.bandPass ? c.k : c.m, c.bandPass ? c.k : c.m}, bandPass(c.bandPass)
+    {
+    }
+};
+
 // SvfSection::tick on both sections of a pair; `c` holds the pair's shared coefficients.
-inline lanes::Pair tickPair(const SvfSection& c, PairState& state, lanes::Pair x) noexcept
+inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
     using lanes::Pair;
     Pair ic1 = state.ic1;
@@ -70,7 +84,7 @@ inline lanes::Pair tickPair(const SvfSection& c, PairState& state, lanes::Pair x
     }
     state.ic1 = ic1;
     state.ic2 = ic2;
-    return c.bandPass ? c.k * band : x + c.m * band;
+    return c.bandPass ? c.weight * band : x + c.weight * band;
 }
 
 } // namespace hollowave

@@ -7,6 +7,9 @@
 #include "DeterministicMath.hpp"
 #include "EngineControls.hpp"
 
+#include <algorithm>
+#include <limits>
+
 namespace hollowave {
 
 // The single-precision number nearest to 3.16228e-5, a hair above 10^-4.5: about -90 dB.
@@ -28,6 +31,11 @@ struct GainComputer {
     // level computation, so the logarithm is skipped there without changing any result. Exact
     // by "noise below threshold".
     float flatBound;
+    // Likewise the curve certainly reaches the depth (overshoot at least 3 dB and slope times
+    // overshoot at least the depth) for envelopes at or above this bound, a thousandth of a dB
+    // over the exact point: the target is the depth there, and again the logarithm is skipped.
+    // Infinite where the curve never gets there. Exact by "level sweeping through the depth".
+    float depthBound;
 
     struct State {
         double envelope;
@@ -46,8 +54,18 @@ struct GainComputer {
           slope(1.0 - 1.0 / double(controls[Control::ratio])),
           depth(double(controls[Control::depth])),
           canReduce(slope > 0.0 && depth > 0.0),
-          flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0)))
+          flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0))),
+          depthBound(fullDepthBound(threshold, slope, depth))
     {
+    }
+
+    static float fullDepthBound(float threshold, double slope, double depth) noexcept
+    {
+        if (!(slope > 0.0 && depth > 0.0))
+            return std::numeric_limits<float>::infinity();
+        const double overshoot = std::max(3.0, depth / slope) + 0.001;
+        const double bound = math::exp10((double(threshold) + overshoot) / 20.0);
+        return bound < 1e30 ? float(bound) : std::numeric_limits<float>::infinity();
     }
 
     // True when a detector level of zero leaves the target at zero for as long as it lasts:
@@ -75,6 +93,19 @@ struct GainComputer {
             s.reduction = 0.0;
     }
 
+    // Nothing held and nothing reduced: silent steps leave both at zero.
+    static bool idle(const State& s) noexcept { return s.held == 0.0 && s.reduction == 0.0; }
+
+    // `count` silent steps (count > 0) where idle(s): the envelope decays, the hold restarts.
+    void idleSteps(State& s, uint32_t count) const noexcept
+    {
+        if (s.envelope != 0.0) {
+            for (uint32_t i = 0; i < count; ++i)
+                s.envelope = envelopeRelease * s.envelope;
+        }
+        s.holdLeft = holdLength;
+    }
+
     void step(State& s, double level) const noexcept
     {
         if (s.envelope < level)
@@ -86,7 +117,9 @@ struct GainComputer {
         float envelopeLevel = float(s.envelope);
         if (envelopeLevel < kLevelFloor)
             envelopeLevel = kLevelFloor;
-        if (canReduce && envelopeLevel > flatBound) {
+        if (envelopeLevel >= depthBound) {
+            target = depth;
+        } else if (canReduce && envelopeLevel > flatBound) {
             const float levelDb = 20.0f * floatLog10(envelopeLevel);
             const float overshoot = levelDb - threshold;
             double curve = 0.0;

@@ -62,9 +62,10 @@ inline Quad absolute(Quad v) noexcept { return Quad((QuadMask)v & QuadMask{INT32
 inline Quad finiteWithin(Quad v, float limit) noexcept
 {
     v = Quad((QuadMask)v & (absolute(v) <= broadcast(3.40282347e38f))); // false for infinity and NaN
-    const Quad upper = broadcast(limit), lower = -upper;
-    v = Quad(((QuadMask)upper & (v > upper)) | ((QuadMask)v & ~(v > upper)));
-    return Quad(((QuadMask)lower & (v < lower)) | ((QuadMask)v & ~(v < lower)));
+    // minps gives v < limit ? v : limit, maxps v > -limit ? v : -limit: with no NaN left, the
+    // plain clamp, zeros keeping their sign.
+    v = Quad(_mm_min_ps(__m128(v), __m128(broadcast(limit))));
+    return Quad(_mm_max_ps(__m128(v), __m128(broadcast(-limit))));
 }
 
 inline Quad raisePeak(Quad peak, Quad value) noexcept { return Quad(_mm_max_ps(__m128(peak), __m128(value))); }

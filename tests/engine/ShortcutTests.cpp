@@ -58,7 +58,8 @@ void matchThePlainRecipe()
         const char* name;
         double rate;
         EngineControls controls;
-        int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then silence
+        int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then
+                     // silence, 6 noise swelling from -50 dB to +6 dB and back
     };
     const Scenario scenarios[] = {
         {"defaults, kick", 48000, programControls(0), 0},
@@ -90,6 +91,10 @@ void matchThePlainRecipe()
         // whole release tail.
         {"release tail into silence", 48000, programControls(0, {{C::release, 400}}), 5},
         {"release tail into silence, full band", 44100, programControls(3), 5},
+        // The envelope crosses the level where the curve reaches the depth again and again.
+        {"level sweeping through the depth", 48000,
+         programControls(0, {{C::threshold, -30}, {C::ratio, 4}, {C::depth, 12}, {C::hold, 0}, {C::keyFilter, 0}}),
+         6},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -104,6 +109,16 @@ void matchThePlainRecipe()
             for (Stereo* signal : {&m.main, &m.key})
                 for (std::vector<float>* channel : {&signal->left, &signal->right})
                     std::fill(channel->begin() + size_t(s.rate), channel->end(), 0.0f);
+        }
+        if (s.keyKind == 6) {
+            m.key = Stereo(signals::noise(1.0, frames, 5), signals::noise(1.0, frames, 6));
+            for (size_t i = 0; i < frames; ++i) {
+                const double phase = double(i) / double(frames); // up for half the material, then down
+                const double db = -50.0 + 56.0 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
+                const float gain = float(std::pow(10.0, db / 20.0));
+                m.key.left[i] *= gain;
+                m.key.right[i] *= gain;
+            }
         }
         if (s.keyKind == 4) { // 50 ms bursts, long enough silences for a full release, faint tails
             for (size_t i = 0; i < frames; ++i) {
