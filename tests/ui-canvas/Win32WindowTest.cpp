@@ -44,14 +44,22 @@ protected:
     {
         beginPath();
         rect(0, 0, float(getWidth()), float(getHeight()));
-        fillColor(Color(17, 26, 38));
+        fillColor(Color(17 + int(fShade * 200.0f), 26, 38));
         fill();
         beginPath();
         circle(float(getWidth()) * 0.5f, float(getHeight()) * 0.5f, 50.0f);
         fillPaint(linearGradient(0, 50, 0, 150, Color(100, 215, 244), Color(249, 130, 115)));
         fill();
     }
-    void parameterChanged(uint32_t, float) override {}
+    // Any value lightens the background: a change that touches the whole picture.
+    void parameterChanged(uint32_t, float value) override
+    {
+        fShade = value;
+        repaint();
+    }
+
+private:
+    float fShade = 0.0f;
 };
 
 UI* makeProbe()
@@ -121,8 +129,8 @@ TEST_F(Win32WindowTest, ShowsTheOffscreenPicture)
     const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
     window->show();
     ASSERT_TRUE(pump(*window, [&] { return IsWindowVisible(child) && !instance.needsRepaint(); }));
-    // Let the system deliver the first paint, then read back what the window shows.
-    pump(*window, [] { return false; });
+    // The system delivers the first paint in its own time: read back until it has.
+    pump(*window, [&] { return countMismatches(readWindowPixels(child), instance.image()) == 0; });
 
     const WindowPixels shown = readWindowPixels(child);
     const DGL::RasterImage& picture = instance.image();
@@ -131,6 +139,28 @@ TEST_F(Win32WindowTest, ShowsTheOffscreenPicture)
     const int centre = shown.width > 150 ? int(shown.at(150, 100) & 0xffffff) : 0;
     EXPECT_EQ(mismatches, 0);
     EXPECT_NE(centre, 0x111a26) << "the circle is drawn, not only the background";
+}
+
+// The system asks for a small part before the editor's tick has drawn a change that touches the
+// whole picture: that paint draws the change, and what it drew beyond the part asked for is
+// painted too, by the host's message loop alone (no tick in between).
+TEST_F(Win32WindowTest, APaintThatDrawsAChangeShowsAllOfIt)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
+    ASSERT_NE(window, nullptr);
+    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
+    window->show();
+    ASSERT_TRUE(pump(*window, [&] { return countMismatches(readWindowPixels(child), instance.image()) == 0; }));
+
+    instance.parameterChanged(0, 1.0f);
+    ASSERT_TRUE(instance.needsRepaint());
+    const RECT corner{0, 0, 10, 10};
+    InvalidateRect(child, &corner, FALSE);
+    UpdateWindow(child);
+    EXPECT_FALSE(instance.needsRepaint()) << "the paint drew the change";
+    EXPECT_TRUE(pumpMessagesUntil([&] { return countMismatches(readWindowPixels(child), instance.image()) == 0; }));
+    EXPECT_EQ(readWindowPixels(child).at(150, 5) & 0xffffff, 0xd91a26u) << "the lighter background, away from the corner";
 }
 
 TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbers)
