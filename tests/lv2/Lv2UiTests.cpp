@@ -136,25 +136,10 @@ protected:
         return false;
     }
 
+    // A left-button drag's events, as the server delivers them.
     void send(Window target, int type, int x, int y)
     {
-        Display* d = sServer->display();
-        XEvent ev{};
-        ev.type = type;
-        if (type == MotionNotify) {
-            ev.xmotion.window = target;
-            ev.xmotion.x = x;
-            ev.xmotion.y = y;
-            ev.xmotion.state = Button1Mask;
-            XSendEvent(d, target, True, PointerMotionMask, &ev);
-        } else {
-            ev.xbutton.window = target;
-            ev.xbutton.button = Button1;
-            ev.xbutton.x = x;
-            ev.xbutton.y = y;
-            XSendEvent(d, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
-        }
-        XFlush(d);
+        hollowave_test::sendPointerEvent(sServer->display(), target, type, Button1, x, y, Button1Mask);
     }
 
     static hollowave_test::XvfbServer* sServer;

@@ -78,4 +78,24 @@ int openDescriptors()
     return count;
 }
 
+void sendPointerEvent(Display* display, Window target, int type, unsigned button, int x, int y, unsigned state)
+{
+    XEvent ev{};
+    ev.type = type;
+    if (type == MotionNotify) {
+        ev.xmotion.window = target;
+        ev.xmotion.x = x;
+        ev.xmotion.y = y;
+        ev.xmotion.state = state;
+        XSendEvent(display, target, True, PointerMotionMask, &ev);
+    } else {
+        ev.xbutton.window = target;
+        ev.xbutton.button = button;
+        ev.xbutton.x = x;
+        ev.xbutton.y = y;
+        XSendEvent(display, target, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
+    }
+    XFlush(display);
+}
+
 } // namespace hollowave_test

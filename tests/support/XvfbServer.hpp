@@ -29,6 +29,11 @@ private:
     std::string fName;
 };
 
+// Sends target one pointer event as the server would deliver it (ButtonPress, ButtonRelease or
+// MotionNotify at x, y in target's coordinates) and flushes; state is the motion's button mask.
+void sendPointerEvent(Display* display, Window target, int type, unsigned button, int x, int y,
+                      unsigned state = 0);
+
 // The number of this process's open file descriptors: each X connection a test or an editor
 // opens is one, so a count that comes back to where it was shows every connection closed.
 int openDescriptors();

@@ -104,22 +104,7 @@ protected:
 
     void send(Window target, int type, unsigned button, int x, int y)
     {
-        XEvent ev{};
-        ev.type = type;
-        if (type == MotionNotify) {
-            ev.xmotion.window = target;
-            ev.xmotion.x = x;
-            ev.xmotion.y = y;
-            XSendEvent(sDisplay, target, True, PointerMotionMask, &ev);
-        } else {
-            ev.xbutton.window = target;
-            ev.xbutton.button = button;
-            ev.xbutton.x = x;
-            ev.xbutton.y = y;
-            XSendEvent(sDisplay, target, True,
-                       type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &ev);
-        }
-        XFlush(sDisplay);
+        hollowave_test::sendPointerEvent(sDisplay, target, type, button, x, y);
     }
 
     static hollowave_test::XvfbServer* sServer;

@@ -1,4 +1,5 @@
 #include "ClapGuiHost.hpp"
+#include "ClapTestHost.hpp"
 
 #ifndef _WIN32
 #include <poll.h>
@@ -109,16 +110,10 @@ void GuiHost::runMainLoopOnce(const clap_plugin_t* plugin)
 
 GuiPlugin::GuiPlugin(const clap_plugin_entry_t& entry, GuiHost& host)
 {
-    const auto* factory = static_cast<const clap_plugin_factory_t*>(entry.get_factory("clap.plugin-factory"));
-    if (factory == nullptr)
+    fPlugin = createInitializedPlugin(
+        static_cast<const clap_plugin_factory_t*>(entry.get_factory("clap.plugin-factory")), host.host());
+    if (fPlugin == nullptr)
         return;
-    fPlugin = factory->create_plugin(factory, host.host(), "audio.morvane.hollowave");
-    if (fPlugin == nullptr || !fPlugin->init(fPlugin)) {
-        if (fPlugin != nullptr)
-            fPlugin->destroy(fPlugin);
-        fPlugin = nullptr;
-        return;
-    }
     fGui = static_cast<const clap_plugin_gui_t*>(fPlugin->get_extension(fPlugin, "clap.gui"));
     fParams = static_cast<const clap_plugin_params_t*>(fPlugin->get_extension(fPlugin, "clap.params"));
     fTimer = static_cast<const clap_plugin_timer_support_t*>(fPlugin->get_extension(fPlugin, "clap.timer-support"));

@@ -135,17 +135,23 @@ clap_process_t StereoBuffers::process(const clap_input_events_t* in, const clap_
 
 // ---- plug-in ------------------------------------------------------------------------------
 
-PluginHandle::PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& host)
+const clap_plugin_t* createInitializedPlugin(const clap_plugin_factory_t* factory, const clap_host_t* host)
 {
     if (factory == nullptr)
-        return;
-    fPlugin = factory->create_plugin(factory, host.host(), "audio.morvane.hollowave");
-    if (fPlugin == nullptr || !fPlugin->init(fPlugin)) {
-        if (fPlugin != nullptr)
-            fPlugin->destroy(fPlugin);
-        fPlugin = nullptr;
-        return;
+        return nullptr;
+    const clap_plugin_t* plugin = factory->create_plugin(factory, host, "audio.morvane.hollowave");
+    if (plugin != nullptr && !plugin->init(plugin)) {
+        plugin->destroy(plugin);
+        plugin = nullptr;
     }
+    return plugin;
+}
+
+PluginHandle::PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& host)
+{
+    fPlugin = createInitializedPlugin(factory, host.host());
+    if (fPlugin == nullptr)
+        return;
     fParams = static_cast<const clap_plugin_params_t*>(fPlugin->get_extension(fPlugin, "clap.params"));
     fPorts = static_cast<const clap_plugin_audio_ports_t*>(fPlugin->get_extension(fPlugin, "clap.audio-ports"));
     fState = static_cast<const clap_plugin_state_t*>(fPlugin->get_extension(fPlugin, "clap.state"));

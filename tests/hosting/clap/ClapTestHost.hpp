@@ -128,6 +128,10 @@ private:
 };
 
 // A plug-in created by the module's factory, with its extension tables.
+// The product's plug-in made by factory (may be null) for host and initialised; null, with
+// nothing left behind, when either step fails.
+const clap_plugin_t* createInitializedPlugin(const clap_plugin_factory_t* factory, const clap_host_t* host);
+
 class PluginHandle {
 public:
     PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& host);
