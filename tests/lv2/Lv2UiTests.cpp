@@ -9,7 +9,7 @@
 #include "ModuleLoader.hpp"
 #include "MorvaneParameters.hpp"
 #include "StderrCapture.hpp"
-#include "XvfbServer.hpp"
+#include "XvfbSuite.hpp"
 
 #include <X11/Xlib.h>
 #include <lv2/atom/atom.h>
@@ -68,34 +68,21 @@ void recordTouch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
     static_cast<HostRecord*>(handle)->touches.push_back({port, grabbed});
 }
 
-class Lv2UiTest : public ::testing::Test {
+class Lv2UiTest : public hollowave_test::XvfbSuite {
 protected:
-    static void SetUpTestSuite() { sServer = new hollowave_test::XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete sServer;
-        sServer = nullptr;
-    }
-
     void SetUp() override
     {
-        if (sServer->display() == nullptr)
-            GTEST_SKIP() << "no Xvfb server could be started";
+        XvfbSuite::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_NE(uiDescriptor(), nullptr) << "the editor module did not load";
-        Display* d = sServer->display();
-        fParent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1400, 1000, 0, 0, 0);
-        XMapWindow(d, fParent);
-        XSync(d, False);
     }
 
     void TearDown() override
     {
         if (fHandle != nullptr)
             uiDescriptor()->cleanup(fHandle);
-        if (fParent != 0 && sServer->display() != nullptr) {
-            XDestroyWindow(sServer->display(), fParent);
-            XSync(sServer->display(), False);
-        }
+        XvfbSuite::TearDown();
     }
 
     // Two URIs are all the editor maps: the scale option's key and its type.
@@ -139,11 +126,9 @@ protected:
     // A left-button drag's events, as the server delivers them.
     void send(Window target, int type, int x, int y)
     {
-        hollowave_test::sendPointerEvent(sServer->display(), target, type, Button1, x, y, Button1Mask);
+        hollowave_test::sendPointerEvent(display(), target, type, Button1, x, y, Button1Mask);
     }
 
-    static hollowave_test::XvfbServer* sServer;
-    Window fParent = 0;
     HostRecord fRecord;
     LV2UI_Resize fResize{&fRecord, recordSize};
     LV2UI_Touch fTouch{&fRecord, recordTouch};
@@ -155,7 +140,6 @@ protected:
     LV2UI_Handle fHandle = nullptr;
 };
 
-hollowave_test::XvfbServer* Lv2UiTest::sServer = nullptr;
 
 TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
 {
@@ -163,7 +147,7 @@ TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
     const Window editor = Window(reinterpret_cast<uintptr_t>(fWidget));
     Window root, parent, *children = nullptr;
     unsigned count = 0;
-    ASSERT_TRUE(XQueryTree(sServer->display(), editor, &root, &parent, &children, &count));
+    ASSERT_TRUE(XQueryTree(display(), editor, &root, &parent, &children, &count));
     if (children != nullptr)
         XFree(children);
     EXPECT_EQ(parent, fParent);
@@ -176,7 +160,7 @@ TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
     EXPECT_EQ(resize->ui_resize(fHandle, 1080, 780), 0);
     EXPECT_TRUE(idleUntil([&] {
         XWindowAttributes attributes{};
-        XGetWindowAttributes(sServer->display(), editor, &attributes);
+        XGetWindowAttributes(display(), editor, &attributes);
         return attributes.width == 1080 && attributes.height == 780;
     }));
 }

@@ -6,7 +6,7 @@
 // GoogleTest first: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
-#include "XvfbServer.hpp"
+#include "XvfbSuite.hpp"
 
 #include <X11/Xlib.h>
 
@@ -64,33 +64,18 @@ public:
     }
 };
 
-class EditorSessionTest : public ::testing::Test {
+class EditorSessionTest : public hollowave_test::XvfbSuite {
 protected:
-    static void SetUpTestSuite() { sServer = new hollowave_test::XvfbServer(); }
-    static void TearDownTestSuite()
-    {
-        delete sServer;
-        sServer = nullptr;
-    }
-
     void SetUp() override
     {
-        if (sServer->display() == nullptr)
-            GTEST_SKIP() << "no Xvfb server could be started";
-        Display* d = sServer->display();
-        fParent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1400, 1000, 0, 0, 0);
-        XMapWindow(d, fParent);
-        XSync(d, False);
+        XvfbSuite::SetUp();
         gLog = &fLog;
     }
 
     void TearDown() override
     {
         gLog = nullptr;
-        if (fParent != 0 && sServer->display() != nullptr) {
-            XDestroyWindow(sServer->display(), fParent);
-            XSync(sServer->display(), False);
-        }
+        XvfbSuite::TearDown();
     }
 
     std::unique_ptr<EditorSession> open(double scale, uintptr_t parent)
@@ -103,13 +88,10 @@ protected:
         return EditorSession::open(setup, &makeProbe);
     }
 
-    static hollowave_test::XvfbServer* sServer;
-    Window fParent = 0;
     CountingFeed fFeed;
     std::vector<std::string> fLog;
 };
 
-hollowave_test::XvfbServer* EditorSessionTest::sServer = nullptr;
 
 TEST_F(EditorSessionTest, OpensInsideTheParentAndTicksIdleThenValuesThenDrawing)
 {
@@ -117,7 +99,7 @@ TEST_F(EditorSessionTest, OpensInsideTheParentAndTicksIdleThenValuesThenDrawing)
     ASSERT_NE(session, nullptr);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    XQueryTree(sServer->display(), Window(session->nativeHandle()), &root, &parent, &children, &count);
+    XQueryTree(display(), Window(session->nativeHandle()), &root, &parent, &children, &count);
     if (children != nullptr)
         XFree(children);
     EXPECT_EQ(parent, fParent);
@@ -162,8 +144,8 @@ TEST_F(EditorSessionTest, AParentDestroyedUnderTheEditorLeavesASessionThatOnlyWa
     ASSERT_NE(session, nullptr);
     session->show();
     session->tick();
-    XDestroyWindow(sServer->display(), fParent);
-    XSync(sServer->display(), False);
+    XDestroyWindow(display(), fParent);
+    XSync(display(), False);
     fParent = 0;
     for (int i = 0; i < 50 && !session->isWindowGone(); ++i)
         session->tick();
