@@ -11,6 +11,9 @@ getcontext().prec = 60
 LOG_OFFSET = 0x3F340000  # 0.703125: the reduced argument z lies in [0.703125, 1.40625)
 LOG_BITS = 5             # 32 sub-intervals
 EXP_BITS = 5             # 2^(j/32), j = 0..31
+EXP10_STEPS = 256        # 10^(i/256) on a grid of 1/256
+EXP10_REACH = 308        # i within +-308: |x| up to 1.2 (1.2 * 256 = 307.2)
+EXP10_DEGREE = 4         # 10^(r/256) - 1 for |r| <= 1/2 to the 4th power of r
 
 
 def bits_to_float(bits):
@@ -58,6 +61,21 @@ print(f"constexpr double kExp2Table[{1 << EXP_BITS}] = {{")
 for j in range(1 << EXP_BITS):
     value = Decimal(2) ** (Decimal(j) / Decimal(1 << EXP_BITS))
     print(f"    {to_double_hex(value)},")
+print("};\n")
+print(f"constexpr int kExp10Steps = {EXP10_STEPS};")
+print(f"constexpr int kExp10Reach = {EXP10_REACH};\n")
+print(f"// 10^(i / {EXP10_STEPS}) for i = -{EXP10_REACH}..{EXP10_REACH}, at index i + {EXP10_REACH}.")
+print(f"constexpr double kExp10Table[{2 * EXP10_REACH + 1}] = {{")
+for i in range(-EXP10_REACH, EXP10_REACH + 1):
+    value = Decimal(10) ** (Decimal(i) / Decimal(EXP10_STEPS))
+    print(f"    {to_double_hex(value)}, // {i}")
+print("};\n")
+print(f"// (ln(10) / {EXP10_STEPS})^k / k! for k = 1..{EXP10_DEGREE}: 10^(r / {EXP10_STEPS}) - 1 as a series in r.")
+print(f"constexpr double kExp10Series[{EXP10_DEGREE}] = {{")
+term = Decimal(1)
+for k in range(1, EXP10_DEGREE + 1):
+    term = term * Decimal(10).ln() / Decimal(EXP10_STEPS) / Decimal(k)
+    print(f"    {to_double_hex(term)},")
 print("};\n")
 
 

@@ -18,6 +18,7 @@
 #include "DeterministicMath.hpp"
 #include "DoubleDouble.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,10 @@ inline float roundToFloat(dd::Value v) noexcept
 constexpr uint64_t kLog10Slack = uint64_t(1) << 13;
 constexpr uint64_t kExp10Slack = uint64_t(1) << 9;
 
+// Adding this to a double z with |z| below 2^50 rounds it to a whole number i, which its low 32
+// bits then hold as i + kExp10Reach: the index of 10^(i/256) in kExp10Table.
+constexpr double kExp10IndexShift = 0x1.8p52 + double(kExp10Reach);
+
 // log10(2^k z) for z in [0.703125, 1.40625), in double-double: log(z) = 2 atanh(s) with
 // s = (z - 1) / (z + 1), |s| < 0.18, both of which are exact in double for a float z.
 inline dd::Value carefulLog10(int32_t k, float z) noexcept
@@ -95,63 +100,111 @@ inline dd::Value carefulExp10(float x) noexcept
     return {e.hi * scale, e.lo * scale};
 }
 
-} // namespace detail
+// The rare cases are kept out of line (GCC and Clang spell it gnu::noinline), so that the
+// engine's loops, into which the fast paths are inlined, carry none of their code.
 
-inline float floatLog10(float x) noexcept
+// log10(2^(k + extraExponent) z) as described at floatLog10, from x's bits ix.
+inline float log10OfNormal(uint32_t ix, int32_t extraExponent) noexcept;
+
+// floatLog10 of everything but a positive normal number.
+[[gnu::noinline]] inline float log10OfSpecial(float x) noexcept
 {
     uint32_t ix;
     std::memcpy(&ix, &x, sizeof ix);
-    int32_t extraExponent = 0;
-    if (ix - 0x00800000u >= 0x7f000000u) { // not a positive normal number
-        if (ix == 0 || ix == 0x80000000u)
-            return -std::numeric_limits<float>::infinity();
-        if (ix == 0x7f800000u)
-            return x;
-        if (ix > 0x7f800000u) // NaN or negative
-            return std::numeric_limits<float>::quiet_NaN();
-        x *= 8388608.0f; // a subnormal, made normal by an exact 2^23
-        std::memcpy(&ix, &x, sizeof ix);
-        extraExponent = -23;
-    }
+    if (ix == 0 || ix == 0x80000000u)
+        return -std::numeric_limits<float>::infinity();
+    if (ix == 0x7f800000u)
+        return x;
+    if (ix > 0x7f800000u) // NaN or negative
+        return std::numeric_limits<float>::quiet_NaN();
+    x *= 8388608.0f; // a subnormal, made normal by an exact 2^23
+    std::memcpy(&ix, &x, sizeof ix);
+    return log10OfNormal(ix, -23);
+}
 
+[[gnu::noinline]] inline float carefulLog10Rounded(int32_t k, float z) noexcept
+{
+    return roundToFloat(carefulLog10(k, z));
+}
+
+inline float log10OfNormal(uint32_t ix, int32_t extraExponent) noexcept
+{
     // x = 2^k * z with z in [0.703125, 1.40625), and z in table interval i.
-    const uint32_t offsetBits = ix - detail::kLog10Offset;
+    const uint32_t offsetBits = ix - kLog10Offset;
     const int32_t k = (int32_t(offsetBits) >> 23) + extraExponent;
-    const uint32_t i = (offsetBits >> (23 - detail::kLog10TableBits)) & ((1u << detail::kLog10TableBits) - 1);
+    const uint32_t i = (offsetBits >> (23 - kLog10TableBits)) & ((1u << kLog10TableBits) - 1);
     const uint32_t zBits = ix - (offsetBits & 0xff800000u);
     float z;
     std::memcpy(&z, &zBits, sizeof z);
 
     // log(z) = log(c) + log1p(r) with r = z / c - 1, |r| < 1/32; the series to r^8 leaves a
     // relative error below 1e-13.
-    const detail::Log10Entry& entry = detail::kLog10Table[i];
+    const Log10Entry& entry = kLog10Table[i];
     const double r = double(z) * entry.invC - 1.0;
     const double r2 = r * r;
     const double r4 = r2 * r2;
     const double log1p = r + r2 * (-0.5 + r * (1.0 / 3)) + r4 * ((-0.25 + r * 0.2) + r2 * ((-1.0 / 6) + r * (1.0 / 7 + r * -0.125)));
-    const double result = (double(k) * detail::kLog10Of2Pair.hi + entry.log10C) + log1p * detail::kLog10OfEPair.hi;
-    if (detail::nearFloatMiddle(result, detail::kLog10Slack) && result != 0.0)
-        return detail::roundToFloat(detail::carefulLog10(k, z));
+    const double result = (double(k) * kLog10Of2Pair.hi + entry.log10C) + log1p * kLog10OfEPair.hi;
+    if (nearFloatMiddle(result, kLog10Slack) && result != 0.0)
+        return carefulLog10Rounded(k, z);
     return float(result);
 }
 
-inline float floatExp10(float x) noexcept
+[[gnu::noinline]] inline float carefulExp10Rounded(float x) noexcept
+{
+    return roundToFloat(carefulExp10(x));
+}
+
+// floatExp10 beyond the gains' range (and of infinity and NaN).
+[[gnu::noinline]] inline float exp10Wide(float x) noexcept
 {
     // 10^x = 2^y, y = n + j/32 + r with |r| <= 1/64; log2(10) in two parts, the first short
     // enough that its product with a float is exact, so y carries no rounding of the product.
-    const double yHi = double(x) * detail::kLog2Of10Pair.hi;
-    const double yLo = double(x) * detail::kLog2Of10Pair.lo;
+    const double yHi = double(x) * kLog2Of10Pair.hi;
+    const double yLo = double(x) * kLog2Of10Pair.lo;
     if (!(yHi < 200.0))
         return x != x ? x : std::numeric_limits<float>::infinity();
     if (yHi < -200.0)
         return 0.0f;
     const double whole = math::detail::roundToWhole(yHi * 32.0);
     const double r = (yHi - whole * (1.0 / 32.0)) + yLo;
-    const double result = math::detail::exp2Steps(int64_t(whole), r * detail::kLn2Pair.hi);
+    const double result = math::detail::exp2Steps(int64_t(whole), r * kLn2Pair.hi);
     // Only results in the normal float range are checked for a near tie (the range the engine
     // uses); below it float() rounds to a subnormal, deterministically.
-    if (result >= 0x1p-126 && result < 0x1p128 && detail::nearFloatMiddle(result, detail::kExp10Slack))
-        return detail::roundToFloat(detail::carefulExp10(x));
+    if (result >= 0x1p-126 && result < 0x1p128 && nearFloatMiddle(result, kExp10Slack))
+        return carefulExp10Rounded(x);
+    return float(result);
+}
+
+} // namespace detail
+
+inline float floatLog10(float x) noexcept
+{
+    uint32_t ix;
+    std::memcpy(&ix, &x, sizeof ix);
+    if (ix - 0x00800000u >= 0x7f000000u) // not a positive normal number
+        return detail::log10OfSpecial(x);
+    return detail::log10OfNormal(ix, 0);
+}
+
+inline float floatExp10(float x) noexcept
+{
+    if (!(std::fabs(x) <= 1.2f))
+        return detail::exp10Wide(x);
+    // The gains (|x| up to 1.2): 10^x = 10^(i/256) 10^(r/256) with z = 256 x (exact), i the
+    // whole number nearest z, found by the rounding of a sum whose last place is 1 and read from
+    // its low bits, and r = z - i, exact and within +-1/2. The series of 10^(r/256) - 1 to r^4
+    // leaves less than 1.6e-14 of the result; with the table entry's and the operations'
+    // roundings, at most 150 units of the double's last place: inside the slack.
+    const double z = double(x) * double(detail::kExp10Steps);
+    const double shifted = z + detail::kExp10IndexShift;
+    const double r = z - (shifted - detail::kExp10IndexShift);
+    const double entry = detail::kExp10Table[uint32_t(detail::bitsOf(shifted))];
+    const double* const c = detail::kExp10Series;
+    const double q = r * (c[0] + r * (c[1] + r * (c[2] + r * c[3])));
+    const double result = entry + entry * q;
+    if (detail::nearFloatMiddle(result, detail::kExp10Slack))
+        return detail::carefulExp10Rounded(x);
     return float(result);
 }
 
