@@ -1,6 +1,7 @@
 // The detector's level follower and gain computer: 15 ms peak envelope, soft-knee curve 6 dB
 // wide around the threshold, depth limit, hold, attack and release. It holds the constants of
-// one block; the running values belong to the engine and are passed in as a State.
+// one block (and a bound it works out from them as the block runs); the running values belong
+// to the engine and are passed in as a State.
 #pragma once
 
 #include "DecibelMath.hpp"
@@ -8,6 +9,7 @@
 #include "EngineControls.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace hollowave {
@@ -36,6 +38,14 @@ struct GainComputer {
     // over the exact point: the target is the depth there, and again the logarithm is skipped.
     // Infinite where the curve never gets there. Exact by "level sweeping through the depth".
     float depthBound;
+
+    // While a hold runs, the target only matters once it reaches the held reduction. Envelopes
+    // below holdBound certainly leave it under heldAtBound (the held value the bound was found
+    // for; NaN for none yet): the curve's inverse at that reduction, less a thousandth of a dB,
+    // far more than the rounding of the level computation. Exact by "defaults, kick", "full
+    // band pumping" and "noise in the knee, held".
+    float holdBound = 0.0f;
+    double heldAtBound = std::numeric_limits<double>::quiet_NaN();
 
     struct State {
         double envelope;
@@ -106,7 +116,7 @@ struct GainComputer {
         s.holdLeft = holdLength;
     }
 
-    void step(State& s, double level) const noexcept
+    void step(State& s, double level) noexcept
     {
         if (s.envelope < level)
             s.envelope = level;
@@ -120,6 +130,11 @@ struct GainComputer {
         if (envelopeLevel >= depthBound) {
             target = depth;
         } else if (canReduce && envelopeLevel > flatBound) {
+            if (s.holdLeft > 0.0 && holdGoesOn(s, envelopeLevel)) {
+                s.holdLeft -= 1.0;
+                smoothToward(s, s.held);
+                return;
+            }
             const float levelDb = 20.0f * floatLog10(envelopeLevel);
             const float overshoot = levelDb - threshold;
             double curve = 0.0;
@@ -156,10 +171,40 @@ struct GainComputer {
             hold = target;
         }
 
+        smoothToward(s, hold);
+    }
+
+    void smoothToward(State& s, double hold) const noexcept
+    {
         const double c = s.reduction < hold ? attackCoefficient : releaseCoefficient;
         s.reduction = (1.0 - c) * hold + c * s.reduction;
         if (s.reduction < 1e-8)
             s.reduction = 0.0;
+    }
+
+    // True when the target at this envelope level is certainly below the held reduction, so a
+    // running hold goes on whatever the target is. The bound is found once the hold has started
+    // counting (not on every sample of a rising target), and kept while the held value stays.
+    bool holdGoesOn(const State& s, float envelopeLevel) noexcept
+    {
+        if (s.held != heldAtBound) {
+            if (!(s.held > 0.0 && s.holdLeft < holdLength))
+                return false;
+            heldAtBound = s.held;
+            holdBound = levelBelowReduction(s.held);
+        }
+        return envelopeLevel < holdBound;
+    }
+
+    // A level whose target is certainly below `reduction` (> 0), and so is every level below
+    // it: the curve reaches the reduction at an overshoot of reduction / slope on its straight
+    // part (from 3 * slope up), or of sqrt(12 reduction / slope) - 3 in the knee.
+    float levelBelowReduction(double reduction) const noexcept
+    {
+        const double overshoot =
+            reduction >= 3.0 * slope ? reduction / slope : std::sqrt(12.0 * reduction / slope) - 3.0;
+        const double bound = math::exp10((double(threshold) + overshoot - 0.001) / 20.0);
+        return bound < 1e30 ? float(bound) : std::numeric_limits<float>::infinity();
     }
 };
 

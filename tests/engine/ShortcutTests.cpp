@@ -59,7 +59,8 @@ void matchThePlainRecipe()
         double rate;
         EngineControls controls;
         int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then
-                     // silence, 6 noise swelling from -50 dB to +6 dB and back
+                     // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 noise wobbling 5 dB
+                     // either side of -30 dB three times a second
     };
     const Scenario scenarios[] = {
         {"defaults, kick", 48000, programControls(0), 0},
@@ -95,6 +96,11 @@ void matchThePlainRecipe()
         {"level sweeping through the depth", 48000,
          programControls(0, {{C::threshold, -30}, {C::ratio, 4}, {C::depth, 12}, {C::hold, 0}, {C::keyFilter, 0}}),
          6},
+        // The envelope moves about the knee under a hold: the held reductions, and the levels
+        // at which the target could reach them again, lie in the knee and on the straight part.
+        {"noise in the knee, held", 48000,
+         programControls(0, {{C::threshold, -30}, {C::ratio, 3}, {C::depth, 12}, {C::hold, 40}, {C::keyFilter, 0}}),
+         7},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -115,6 +121,15 @@ void matchThePlainRecipe()
             for (size_t i = 0; i < frames; ++i) {
                 const double phase = double(i) / double(frames); // up for half the material, then down
                 const double db = -50.0 + 56.0 * (phase < 0.5 ? 2.0 * phase : 2.0 - 2.0 * phase);
+                const float gain = float(std::pow(10.0, db / 20.0));
+                m.key.left[i] *= gain;
+                m.key.right[i] *= gain;
+            }
+        }
+        if (s.keyKind == 7) {
+            m.key = Stereo(signals::noise(1.0, frames, 8), signals::noise(1.0, frames, 9));
+            for (size_t i = 0; i < frames; ++i) {
+                const double db = -30.0 + 5.0 * std::sin(2.0 * 3.14159265358979 * 3.0 * double(i) / s.rate);
                 const float gain = float(std::pow(10.0, db / 20.0));
                 m.key.left[i] *= gain;
                 m.key.right[i] *= gain;
