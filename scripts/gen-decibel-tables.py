@@ -13,7 +13,7 @@ LOG_BITS = 5             # 32 sub-intervals
 EXP_BITS = 5             # 2^(j/32), j = 0..31
 EXP10_STEPS = 256        # 10^(i/256) on a grid of 1/256
 EXP10_REACH = 308        # i within +-308: |x| up to 1.2 (1.2 * 256 = 307.2)
-EXP10_DEGREE = 4         # 10^(r/256) - 1 for |r| <= 1/2 to the 4th power of r
+EXP10_DEGREE = 4         # 10^r - 1 for |r| <= 1/512 to the 4th power of r
 
 
 def bits_to_float(bits):
@@ -70,11 +70,11 @@ for i in range(-EXP10_REACH, EXP10_REACH + 1):
     value = Decimal(10) ** (Decimal(i) / Decimal(EXP10_STEPS))
     print(f"    {to_double_hex(value)}, // {i}")
 print("};\n")
-print(f"// (ln(10) / {EXP10_STEPS})^k / k! for k = 1..{EXP10_DEGREE}: 10^(r / {EXP10_STEPS}) - 1 as a series in r.")
+print(f"// ln(10)^k / k! for k = 1..{EXP10_DEGREE}: 10^r - 1 as a series in r.")
 print(f"constexpr double kExp10Series[{EXP10_DEGREE}] = {{")
 term = Decimal(1)
 for k in range(1, EXP10_DEGREE + 1):
-    term = term * Decimal(10).ln() / Decimal(EXP10_STEPS) / Decimal(k)
+    term = term * Decimal(10).ln() / Decimal(k)
     print(f"    {to_double_hex(term)},")
 print("};\n")
 

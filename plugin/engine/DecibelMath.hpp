@@ -62,9 +62,10 @@ inline float roundToFloat(dd::Value v) noexcept
 constexpr uint64_t kLog10Slack = uint64_t(1) << 13;
 constexpr uint64_t kExp10Slack = uint64_t(1) << 9;
 
-// Adding this to a double z with |z| below 2^50 rounds it to a whole number i, which its low 32
-// bits then hold as i + kExp10Reach: the index of 10^(i/256) in kExp10Table.
-constexpr double kExp10IndexShift = 0x1.8p52 + double(kExp10Reach);
+// Adding this to a double x with |x| below 2^42 rounds it to a whole number i of 256ths (the
+// sum's last place is 1/256), which the sum's low 32 bits then hold as i + kExp10Reach: the
+// index of 10^(i/256) in kExp10Table.
+constexpr double kExp10IndexShift = (0x1.8p52 + double(kExp10Reach)) / double(kExp10Steps);
 
 // log10(2^k z) for z in [0.703125, 1.40625), in double-double: log(z) = 2 atanh(s) with
 // s = (z - 1) / (z + 1), |s| < 0.18, both of which are exact in double for a float z.
@@ -191,14 +192,14 @@ inline float floatExp10(float x) noexcept
 {
     if (!(std::fabs(x) <= 1.2f))
         return detail::exp10Wide(x);
-    // The gains (|x| up to 1.2): 10^x = 10^(i/256) 10^(r/256) with z = 256 x (exact), i the
-    // whole number nearest z, found by the rounding of a sum whose last place is 1 and read from
-    // its low bits, and r = z - i, exact and within +-1/2. The series of 10^(r/256) - 1 to r^4
-    // leaves less than 1.6e-14 of the result; with the table entry's and the operations'
-    // roundings, at most 150 units of the double's last place: inside the slack.
-    const double z = double(x) * double(detail::kExp10Steps);
-    const double shifted = z + detail::kExp10IndexShift;
-    const double r = z - (shifted - detail::kExp10IndexShift);
+    // The gains (|x| up to 1.2): 10^x = 10^(i/256) 10^r with i/256 the multiple of 1/256
+    // nearest x, found by the rounding of a sum whose last place is 1/256 and read from its low
+    // bits, and r = x - i/256, exact and within +-1/512. The series of 10^r - 1 to r^4 leaves
+    // less than 1.6e-14 of the result; with the table entry's and the operations' roundings, at
+    // most 150 units of the double's last place: inside the slack.
+    const double wide = double(x);
+    const double shifted = wide + detail::kExp10IndexShift;
+    const double r = wide - (shifted - detail::kExp10IndexShift);
     const double entry = detail::kExp10Table[uint32_t(detail::bitsOf(shifted))];
     const double* const c = detail::kExp10Series;
     const double q = r * (c[0] + r * (c[1] + r * (c[2] + r * c[3])));

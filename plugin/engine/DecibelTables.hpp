@@ -712,12 +712,12 @@ constexpr double kExp10Table[617] = {
     0x1.fed40db55381dp+3, // 308
 };
 
-// (ln(10) / 256)^k / k! for k = 1..4: 10^(r / 256) - 1 as a series in r.
+// ln(10)^k / k! for k = 1..4: 10^r - 1 as a series in r.
 constexpr double kExp10Series[4] = {
-    0x1.26bb1bbb55516p-7,
-    0x1.53524c73cea69p-15,
-    0x1.0470591de2ca4p-23,
-    0x1.2bd7609fd98c4p-32,
+    0x1.26bb1bbb55516p+1,
+    0x1.53524c73cea69p+1,
+    0x1.0470591de2ca4p+1,
+    0x1.2bd7609fd98c4p+0,
 };
 
 // Constants as a double-double hi + lo, for the careful paths that need more than a

@@ -123,13 +123,16 @@ struct GainComputer {
         else
             s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
 
-        double target = 0.0;
         float envelopeLevel = float(s.envelope);
         if (envelopeLevel < kLevelFloor)
             envelopeLevel = kLevelFloor;
         if (envelopeLevel >= depthBound) {
-            target = depth;
-        } else if (canReduce && envelopeLevel > flatBound) {
+            // The bound is finite only where the depth is above zero, so the target is not zero.
+            holdThenSmooth(s, depth);
+            return;
+        }
+        double target = 0.0;
+        if (canReduce && envelopeLevel > flatBound) {
             if (s.holdLeft > 0.0 && holdGoesOn(s, envelopeLevel)) {
                 s.holdLeft -= 1.0;
                 smoothToward(s, s.held);
@@ -153,11 +156,15 @@ struct GainComputer {
     {
         // Nothing reduced, nothing held and nothing to reduce: the hold stage and the smoothing
         // would only confirm the zeros.
-        if (target == 0.0 && s.held == 0.0 && s.reduction == 0.0) {
+        if (s.reduction == 0.0 && target == 0.0 && s.held == 0.0) {
             s.holdLeft = holdLength;
             return;
         }
+        holdThenSmooth(s, target);
+    }
 
+    void holdThenSmooth(State& s, double target) const noexcept
+    {
         double hold;
         if (target >= s.held) {
             s.held = target;
