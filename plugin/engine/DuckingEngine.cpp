@@ -43,8 +43,9 @@ inline T larger(T a, T b) noexcept
 }
 
 struct ChunkSummary {
-    float peak;  // largest magnitude
-    bool silent; // every sample reads as +0 (the sign of a zero can matter further on)
+    float peak;   // largest magnitude
+    bool silent;  // every sample reads as +0 (the sign of a zero can matter further on)
+    bool hasZero; // some sample reads as +0 or -0
 };
 
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
@@ -52,19 +53,22 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
 {
     if (channel == nullptr) {
         std::memset(out, 0, count * sizeof(float));
-        return {0.0f, true};
+        return {0.0f, true, true};
     }
     lanes::QuadMask anything = {0, 0, 0, 0};
+    lanes::QuadMask zeros = {0, 0, 0, 0};
     lanes::Quad peaks = lanes::broadcast(0.0f);
     uint32_t j = 0;
     for (; j + 4 <= count; j += 4) {
         const lanes::Quad v = lanes::finiteWithin(lanes::loadQuad(channel + first + j), 64.0f);
         anything |= lanes::bitsOf(v);
+        zeros |= lanes::isZero(v);
         peaks = lanes::raisePeak(peaks, lanes::absolute(v));
         lanes::storeQuad(out + j, v);
     }
     ChunkSummary summary = {larger(larger(peaks[0], peaks[1]), larger(peaks[2], peaks[3])),
-                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0};
+                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0,
+                            (zeros[0] | zeros[1] | zeros[2] | zeros[3]) != 0};
     for (; j < count; ++j) {
         float v = channel[first + j];
         v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
@@ -73,8 +77,31 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
         out[j] = v;
         summary.peak = larger(summary.peak, std::fabs(v));
         summary.silent = summary.silent && v == 0.0f && !std::signbit(v);
+        summary.hasZero = summary.hasZero || v == 0.0f;
     }
     return summary;
+}
+
+// conditionInput for a sidechain, which is often exactly silent for long stretches: when every
+// sample is +0 already, one pass that only reads is enough to know it.
+inline ChunkSummary conditionKey(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+{
+    if (channel != nullptr) {
+        lanes::QuadMask quadBits = {0, 0, 0, 0};
+        uint32_t j = 0;
+        for (; j + 4 <= count; j += 4)
+            quadBits |= lanes::bitsOf(lanes::loadQuad(channel + first + j));
+        uint32_t bits = quadBits[0] | quadBits[1] | quadBits[2] | quadBits[3];
+        for (; j < count; ++j) {
+            uint32_t sample;
+            std::memcpy(&sample, channel + first + j, sizeof sample);
+            bits |= sample;
+        }
+        if (bits != 0)
+            return conditionInput(channel, first, count, out);
+    }
+    std::memset(out, 0, count * sizeof(float));
+    return {0.0f, true, true};
 }
 
 inline float levelToDb(double peak) noexcept
@@ -133,7 +160,9 @@ struct DuckingEngine::Chunk {
     uint32_t first, frames;
     float main[2][kChunkFrames];
     float key[2][kChunkFrames];
+    float mainPeak[2];
     bool mainSilent, keySilent;
+    bool mainHasZero;     // some main sample is +0 or -0
     bool detectorResting; // the detector's rest steps are left to the zone's loop
     bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
     bool zoneSilent;      // silent main input into a silent bell, plain listening
@@ -260,12 +289,15 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         const ChunkSummary right = conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1]);
         const float mainPeak = larger(left.peak, right.peak);
         chunk.mainSilent = left.silent && right.silent;
+        chunk.mainHasZero = left.hasZero || right.hasZero;
+        chunk.mainPeak[0] = left.peak;
+        chunk.mainPeak[1] = right.peak;
         block.inPeak = larger(block.inPeak, double(mainPeak));
         chunk.keySilent = false;
         float keyPeak = mainPeak;
         if (!block.detectMain) {
-            const ChunkSummary keyLeft = conditionInput(side[0], chunk.first, chunk.frames, chunk.key[0]);
-            const ChunkSummary keyRight = conditionInput(side[1], chunk.first, chunk.frames, chunk.key[1]);
+            const ChunkSummary keyLeft = conditionKey(side[0], chunk.first, chunk.frames, chunk.key[0]);
+            const ChunkSummary keyRight = conditionKey(side[1], chunk.first, chunk.frames, chunk.key[1]);
             chunk.keySilent = keyLeft.silent && keyRight.silent;
             keyPeak = larger(keyLeft.peak, keyRight.peak);
         }
@@ -432,6 +464,22 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 // monitors, output gain, output guard and peaks.
 void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
+    const bool detectorWorks = !chunk.detectorResting;
+    uint32_t from = 0;
+    if (bellStaysTransparent(block, chunk)) {
+        const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
+        if (detectorWorks)
+            from = doubled ? transparentZoneLoop<true, true>(block, chunk, outputs)
+                           : transparentZoneLoop<true, false>(block, chunk, outputs);
+        else
+            from = doubled ? transparentZoneLoop<false, true>(block, chunk, outputs)
+                           : transparentZoneLoop<false, false>(block, chunk, outputs);
+        if (from == chunk.frames)
+            return;
+        // The bell designs a cut on sample `from`, whose detector step has been taken.
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false);
+        ++from;
+    }
     // An idle detector under a settled band whose bell was last designed at 0 dB: every design
     // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
     // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
@@ -440,26 +488,98 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
                         fZoneDesign.frequency == block.zoneBand.value[0] &&
                         fZoneDesign.width == block.zoneBand.value[1];
     if (steady)
-        zoneAndOutputLoop<true, false>(block, chunk, outputs);
+        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, chunk.frames, false);
     else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
-        zoneAndOutputLoop<false, true>(block, chunk, outputs);
+        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, chunk.frames, detectorWorks);
     else
-        zoneAndOutputLoop<false, false>(block, chunk, outputs);
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, chunk.frames, detectorWorks);
 }
 
+// True when the bell is transparent and stays so until the detector asks for a cut: its last
+// design was at 0 dB, where the band signal's weight m is exactly 0, under a settled band, so
+// the chunk's designs are skipped while the reduction at them is 0. Then y = x + 0 * band is x
+// for every x that is not a zero, and with only the normal path heard at a mode share of 0,
+// normal = x + mix * (y - x) is x and the output x * gain. A chunk with a zero in its main
+// input takes the general loop. Exact by "silent sidechain", "noise below threshold" and
+// "signed zeros under a transparent bell".
+bool DuckingEngine::bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept
+{
+    return block.normalOnly && block.differenceAndMode.value[1] == 0.0 && !chunk.mainHasZero &&
+           (chunk.detectorIdle || !chunk.detectorResting) && fZoneDesignReductionDb == 0.0 &&
+           zoneFilter[0].m == 0.0 && block.zoneBand.settled && fZoneDesign.frequency == block.zoneBand.value[0] &&
+           fZoneDesign.width == block.zoneBand.value[1];
+}
+
+// The chunk under a transparent bell (bellStaysTransparent): the bell's states run on, the
+// detector beside them, up to the first design sample whose reduction is not 0, which is
+// returned (the chunk's length if there is none). The outputs before it are x * gain, with
+// the peak of each channel its largest magnitude times the gain (rounding keeps the order).
+// With the bell's output known, its states are all that is left of it: `doubled` runs them on
+// doubled coefficients where that is exact, which shortens the chain that limits this loop.
+template <bool withDetector, bool doubled>
+uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+{
+    PairState zoneState(zoneFilter);
+    const PairCoefficients zoneCoefficients(zoneFilter[0]);
+    const DoubledCoefficients doubledZone(zoneFilter[0]);
+    PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
+    uint32_t end = 0;
+    for (; end < chunk.frames; ++end) {
+        if constexpr (withDetector) {
+            detectorSample(block, chunk, end, keyState, keyCoefficients);
+            if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
+                break;
+        }
+        const Pair x = {double(chunk.main[0][end]), double(chunk.main[1][end])};
+        if constexpr (doubled)
+            advancePairDoubled(doubledZone, zoneState, x);
+        else
+            advancePair(zoneCoefficients, zoneState, x);
+    }
+    zoneState.storeTo(zoneFilter);
+    if constexpr (withDetector) {
+        keyState.storeTo(keyFilter);
+        for (uint32_t j = 0; j < end; ++j)
+            block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
+    }
+
+    const double gain = block.mixAndGain.value[1];
+    for (int ch = 0; ch < 2; ++ch) {
+        float* out = outputs[ch] + chunk.first;
+        const float* in = chunk.main[ch];
+        float peak = chunk.mainPeak[ch];
+        if (end < chunk.frames) {
+            peak = 0.0f;
+            for (uint32_t j = 0; j < end; ++j)
+                peak = larger(peak, std::fabs(in[j]));
+        }
+        if (gain == 1.0) {
+            std::memcpy(out, in, end * sizeof(float));
+        } else {
+            for (uint32_t j = 0; j < end; ++j)
+                out[j] = float(double(in[j]) * gain);
+        }
+        block.outPeak[ch] = larger(block.outPeak[ch], double(peak) * gain);
+    }
+    return end;
+}
+
+// The zone's samples from `from` up to `to`; the detector steps beside the bell where
+// `withDetector` is set.
 template <bool steady, bool fullBand>
-inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
+                                             uint32_t to, bool withDetector) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
-    const bool withDetector = !steady && !chunk.detectorResting;
     // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
     // (fullBand) with a settled mode share above 0.
     const double mode = block.differenceAndMode.value[1];
     const bool plain = block.normalOnly && (fullBand || mode == 0.0);
-    for (uint32_t j = 0; j < chunk.frames; ++j) {
+    for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};

@@ -79,8 +79,12 @@ private:
     void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
                         struct PairCoefficients& keyCoefficients) noexcept;
     void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    bool bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept;
+    template <bool withDetector, bool doubled>
+    uint32_t transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     template <bool steady, bool fullBand>
-    void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from, uint32_t to,
+                           bool withDetector) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
                                      double reduction) noexcept;

@@ -64,8 +64,9 @@ struct PairCoefficients {
     }
 };
 
-// SvfSection::tick on both sections of a pair; `c` holds the pair's shared coefficients.
-inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+// The state update of SvfSection::tick on both sections of a pair, giving the band signal;
+// `c` holds the pair's shared coefficients.
+inline lanes::Pair advancePair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
     using lanes::Pair;
     Pair ic1 = state.ic1;
@@ -84,6 +85,57 @@ inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::
     }
     state.ic1 = ic1;
     state.ic2 = ic2;
+    return band;
+}
+
+// A pair's coefficients doubled, for advancePairDoubled.
+struct DoubledCoefficients {
+    lanes::Pair a1, a2, a3;
+
+    explicit DoubledCoefficients(const SvfSection& c) noexcept
+        : a1{2.0 * c.a1, 2.0 * c.a1}, a2{2.0 * c.a2, 2.0 * c.a2}, a3{2.0 * c.a3, 2.0 * c.a3}
+    {
+    }
+
+    // The states are 0 or at least 1e-25 in magnitude, and d = x - ic2 is 0 or at least 2^-149
+    // (x is a float, and both are multiples of 2^-149), so no product of a coefficient of at
+    // least 2^-873 can fall below the smallest normal double, where doubling would not be
+    // exact. Smaller coefficients only come from sample rates above 10^130 Hz.
+    static bool exactFor(const SvfSection& c) noexcept
+    {
+        constexpr double kSmallest = 0x1p-873;
+        return c.a1 >= kSmallest && c.a2 >= kSmallest && c.a3 >= kSmallest;
+    }
+};
+
+// advancePair with doubled coefficients, where those are exact (DoubledCoefficients::exactFor):
+// 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q hold exactly for products that stay normal, so
+// 2 band and 2 low come out of the same roundings, and the doubling leaves the chains from one
+// sample's states to the next: the same states, bit for bit, a few cycles sooner.
+inline void advancePairDoubled(const DoubledCoefficients& c, PairState& state, lanes::Pair x) noexcept
+{
+    using lanes::Pair;
+    Pair ic1 = state.ic1;
+    Pair ic2 = state.ic2;
+    const Pair d = x - ic2;
+    const Pair band2 = c.a1 * ic1 + c.a2 * d;
+    const Pair low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+    ic1 = band2 - ic1;
+    ic2 = low2 - ic2;
+    const Pair tiny = {1e-25, 1e-25};
+    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
+        const Pair zero = {0.0, 0.0};
+        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
+        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
+    }
+    state.ic1 = ic1;
+    state.ic2 = ic2;
+}
+
+// SvfSection::tick on both sections of a pair.
+inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+{
+    const lanes::Pair band = advancePair(c, state, x);
     return c.bandPass ? c.weight * band : x + c.weight * band;
 }
 

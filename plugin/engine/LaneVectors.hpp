@@ -72,6 +72,9 @@ inline Quad raisePeak(Quad peak, Quad value) noexcept { return Quad(_mm_max_ps(_
 
 inline QuadMask bitsOf(Quad v) noexcept { return (QuadMask)v; }
 
+// All bits set in the lanes that hold +0 or -0.
+inline QuadMask isZero(Quad v) noexcept { return v == broadcast(0.0f); }
+
 #else // portable
 
 struct PairMask {
@@ -174,6 +177,12 @@ inline QuadMask bitsOf(Quad v) noexcept
     QuadMask bits;
     std::memcpy(bits.lane, v.lane, sizeof bits.lane);
     return bits;
+}
+
+inline QuadMask isZero(Quad v) noexcept
+{
+    return {{v.lane[0] == 0.0f ? ~0u : 0u, v.lane[1] == 0.0f ? ~0u : 0u, v.lane[2] == 0.0f ? ~0u : 0u,
+             v.lane[3] == 0.0f ? ~0u : 0u}};
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -25,6 +26,15 @@ Material kickAndBass(size_t frames, double rate)
 {
     const std::vector<float> kick = signals::kickPattern(rate, frames, 128.0);
     return {Stereo(signals::bassLine(rate, frames), signals::noise(0.3, frames, 7)), Stereo(kick, kick)};
+}
+
+// The first sample whose bits differ (a zero of the wrong sign counts), or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
 } // namespace
@@ -59,7 +69,9 @@ void matchThePlainRecipe()
         double rate;
         EngineControls controls;
         int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then
-                     // silence, 6 noise swelling from -50 dB to +6 dB and back
+                     // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 silence, then noise below
+                     // the threshold, then kicks, under a main input with zeros of both signs
+        bool automated = true; // controls move now and then between blocks
     };
     const Scenario scenarios[] = {
         {"defaults, kick", 48000, programControls(0), 0},
@@ -95,6 +107,8 @@ void matchThePlainRecipe()
         {"level sweeping through the depth", 48000,
          programControls(0, {{C::threshold, -30}, {C::ratio, 4}, {C::depth, 12}, {C::hold, 0}, {C::keyFilter, 0}}),
          6},
+        {"signed zeros under a transparent bell", 48000, programControls(0, {{C::output, -3}}), 7, false},
+        {"signed zeros under a transparent bell, unity gain", 44100, programControls(0), 7, false},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -120,6 +134,18 @@ void matchThePlainRecipe()
                 m.key.right[i] *= gain;
             }
         }
+        if (s.keyKind == 7) {
+            const Stereo noise(signals::noise(0.003, frames, 8), signals::noise(0.003, frames, 9));
+            for (size_t i = 0; i < frames; ++i) {
+                const size_t third = i * 3 / frames;
+                m.key.left[i] = third == 0 ? 0.0f : third == 1 ? noise.left[i] : m.key.left[i];
+                m.key.right[i] = third == 0 ? 0.0f : third == 1 ? noise.right[i] : m.key.right[i];
+                if (i % 97 == 0)
+                    m.main.left[i] = -0.0f;
+                if (i % 89 == 0)
+                    m.main.right[i] = i % 2 ? -0.0f : 0.0f;
+            }
+        }
         if (s.keyKind == 4) { // 50 ms bursts, long enough silences for a full release, faint tails
             for (size_t i = 0; i < frames; ++i) {
                 const size_t phase = i % size_t(s.rate * 1.5);
@@ -140,7 +166,7 @@ void matchThePlainRecipe()
         while (start < frames) {
             const size_t n = std::min<size_t>(1 + random() % 1024, frames - start);
             // Now and then a control moves between blocks, as automation does.
-            if (random() % 8 == 0) {
+            if (s.automated && random() % 8 == 0) {
                 // Continuous controls halve; switches go off, and monitor, bypass and mode
                 // take a random state.
                 const Control c = Control(random() % kControlCount);
@@ -170,8 +196,9 @@ void matchThePlainRecipe()
             }
             start += n;
         }
-        EXPECT_EQ(a.left, b.left);
-        EXPECT_EQ(a.right, b.right);
+        // Bit patterns, so that a zero of the wrong sign shows.
+        EXPECT_EQ(firstDifference(a.left, b.left), -1) << "left channel";
+        EXPECT_EQ(firstDifference(a.right, b.right), -1) << "right channel";
     }
 }
 
