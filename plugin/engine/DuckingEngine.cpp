@@ -163,6 +163,7 @@ struct DuckingEngine::Chunk {
     float mainPeak[2];
     bool mainSilent, keySilent;
     bool mainHasZero;     // some main sample is +0 or -0
+    bool transparent;     // bellStaysTransparent
     bool detectorResting; // the detector's rest steps are left to the zone's loop
     bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
     bool zoneSilent;      // silent main input into a silent bell, plain listening
@@ -401,7 +402,10 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     // Resting with nothing held or reduced, only the envelope moves. Exact by "silent sidechain"
     // and "gated kick, detector unfiltered".
     chunk.detectorIdle = chunk.detectorResting && block.gainComputer.idle(block.detector);
-    if (chunk.detectorIdle)
+    // Under a transparent bell the envelope's decay runs in the bell's loop instead, where its
+    // chain of multiplications hides beside the bell's own.
+    chunk.transparent = bellStaysTransparent(block, chunk);
+    if (chunk.detectorIdle && !chunk.transparent)
         block.gainComputer.idleSteps(block.detector, chunk.frames);
     // Only the band's smoothing and design are left then, and nothing at all once it is settled.
     if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
@@ -466,7 +470,7 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
 {
     const bool detectorWorks = !chunk.detectorResting;
     uint32_t from = 0;
-    if (bellStaysTransparent(block, chunk)) {
+    if (chunk.transparent) {
         const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
         if (detectorWorks)
             from = doubled ? transparentZoneLoop<true, true>(block, chunk, outputs)
@@ -524,8 +528,13 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
     const DoubledCoefficients doubledZone(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
+    // An idle detector's envelope decays here (GainComputer::idleSteps).
+    double envelope = block.detector.envelope;
+    const double envelopeRelease = block.gainComputer.envelopeRelease;
     uint32_t end = 0;
     for (; end < chunk.frames; ++end) {
+        if constexpr (!withDetector)
+            envelope = envelopeRelease * envelope;
         if constexpr (withDetector) {
             detectorSample(block, chunk, end, keyState, keyCoefficients);
             if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
@@ -542,6 +551,9 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
         keyState.storeTo(keyFilter);
         for (uint32_t j = 0; j < end; ++j)
             block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
+    } else {
+        block.detector.envelope = envelope;
+        block.detector.holdLeft = block.gainComputer.holdLength;
     }
 
     const double gain = block.mixAndGain.value[1];

@@ -70,7 +70,8 @@ void matchThePlainRecipe()
         EngineControls controls;
         int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then
                      // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 silence, then noise below
-                     // the threshold, then kicks, under a main input with zeros of both signs
+                     // the threshold, then kicks, under a main input with zeros of both signs, 8 kicks for a
+                     // second, then silence while the main input plays on
         bool automated = true; // controls move now and then between blocks
     };
     const Scenario scenarios[] = {
@@ -109,6 +110,7 @@ void matchThePlainRecipe()
          6},
         {"signed zeros under a transparent bell", 48000, programControls(0, {{C::output, -3}}), 7, false},
         {"signed zeros under a transparent bell, unity gain", 44100, programControls(0), 7, false},
+        {"release tail under a playing main input", 48000, programControls(0, {{C::release, 40}}), 8, false},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -133,6 +135,10 @@ void matchThePlainRecipe()
                 m.key.left[i] *= gain;
                 m.key.right[i] *= gain;
             }
+        }
+        if (s.keyKind == 8) {
+            std::fill(m.key.left.begin() + size_t(s.rate), m.key.left.end(), 0.0f);
+            std::fill(m.key.right.begin() + size_t(s.rate), m.key.right.end(), 0.0f);
         }
         if (s.keyKind == 7) {
             const Stereo noise(signals::noise(0.003, frames, 8), signals::noise(0.003, frames, 9));
