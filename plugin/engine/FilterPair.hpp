@@ -43,6 +43,20 @@ struct PairState {
         return !lanes::anyLane((ic1 != zero) | (ic2 != zero));
     }
 
+    // New states, with those below 1e-25 in magnitude set to zero, so that silence leaves no
+    // denormals behind. Flushing is rare: testing first keeps the select off the states' chain.
+    void takeFlushed(lanes::Pair newIc1, lanes::Pair newIc2) noexcept
+    {
+        const lanes::Pair tiny = {1e-25, 1e-25};
+        if (lanes::anyLane((lanes::absolute(newIc1) < tiny) | (lanes::absolute(newIc2) < tiny))) {
+            const lanes::Pair zero = {0.0, 0.0};
+            newIc1 = lanes::select(lanes::absolute(newIc1) < tiny, zero, newIc1);
+            newIc2 = lanes::select(lanes::absolute(newIc2) < tiny, zero, newIc2);
+        }
+        ic1 = newIc1;
+        ic2 = newIc2;
+    }
+
     void clearLane(int lane) noexcept
     {
         ic1[lane] = 0.0;
@@ -69,22 +83,12 @@ struct PairCoefficients {
 inline lanes::Pair advancePair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
     using lanes::Pair;
-    Pair ic1 = state.ic1;
-    Pair ic2 = state.ic2;
+    const Pair ic1 = state.ic1;
+    const Pair ic2 = state.ic2;
     const Pair d = x - ic2;
     const Pair band = c.a1 * ic1 + c.a2 * d;
     const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
-    ic1 = 2.0 * band - ic1;
-    ic2 = 2.0 * low - ic2;
-    // Flushing is rare: testing first keeps the select off the states' dependency chain.
-    const Pair tiny = {1e-25, 1e-25};
-    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
-        const Pair zero = {0.0, 0.0};
-        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
-        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
-    }
-    state.ic1 = ic1;
-    state.ic2 = ic2;
+    state.takeFlushed(2.0 * band - ic1, 2.0 * low - ic2);
     return band;
 }
 
@@ -115,21 +119,12 @@ struct DoubledCoefficients {
 inline void advancePairDoubled(const DoubledCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
     using lanes::Pair;
-    Pair ic1 = state.ic1;
-    Pair ic2 = state.ic2;
+    const Pair ic1 = state.ic1;
+    const Pair ic2 = state.ic2;
     const Pair d = x - ic2;
     const Pair band2 = c.a1 * ic1 + c.a2 * d;
     const Pair low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
-    ic1 = band2 - ic1;
-    ic2 = low2 - ic2;
-    const Pair tiny = {1e-25, 1e-25};
-    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
-        const Pair zero = {0.0, 0.0};
-        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
-        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
-    }
-    state.ic1 = ic1;
-    state.ic2 = ic2;
+    state.takeFlushed(band2 - ic1, low2 - ic2);
 }
 
 // SvfSection::tick on both sections of a pair.
