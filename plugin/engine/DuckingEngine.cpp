@@ -213,6 +213,7 @@ DuckingEngine::DuckingEngine() noexcept
       keyListenWeight(0.0),
       differenceWeight(0.0),
       smoothMode(0.0),
+      fDerived(controls, sampleRate),
       fKeyDesign{kNaN, kNaN, 0.0, 0.0},
       fZoneDesign{kNaN, kNaN, 0.0, 0.0},
       fZoneDesignReductionDb(kNaN),
@@ -347,13 +348,31 @@ bool DuckingEngine::selectVectorPath(VectorPath path) noexcept
 #endif
 }
 
-DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
+DuckingEngine::Derived::Derived(const EngineControls& from, double rate) noexcept
+    : controls(from),
+      sampleRate(rate),
+      a(math::exp(-1.0 / (0.01 * rate))),
+      gainTarget(double(floatExp10(0.05f * from[Control::output]))),
+      keyGain(double(floatExp10(0.05f * from[Control::keyGain]))),
+      gainComputer(from, rate)
 {
-    const double a = math::exp(-1.0 / (0.01 * sampleRate));
+}
+
+// Same bits, same results: the comparison is of bits, so a NaN control matches itself.
+bool DuckingEngine::Derived::derivedFrom(const EngineControls& from, double rate) const noexcept
+{
+    return std::memcmp(&controls, &from, sizeof controls) == 0 && std::memcmp(&sampleRate, &rate, sizeof rate) == 0;
+}
+
+DuckingEngine::Block DuckingEngine::prepareBlock() noexcept
+{
+    if (!fDerived.derivedFrom(controls, sampleRate))
+        fDerived = Derived(controls, sampleRate);
+    const double a = fDerived.a;
     const double oneMinusA = 1.0 - a;
     const bool processing = controls[Control::bypass] < 0.5f;
     const double mixTarget = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
-    const double gainTarget = processing ? double(floatExp10(0.05f * controls[Control::output])) : 1.0;
+    const double gainTarget = processing ? fDerived.gainTarget : 1.0;
     const int monitor = processing ? int(controls[Control::monitor]) : 0;
     const bool linked = controls[Control::link] > 0.5f;
     const double keyFrequencyTarget = double(controls[linked ? Control::frequency : Control::keyFrequency]);
@@ -362,10 +381,10 @@ DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
     Block block = {
         a,
         processing,
-        double(floatExp10(0.05f * controls[Control::keyGain])),
+        fDerived.keyGain,
         controls[Control::source] > 0.5f,
         controls[Control::keyFilter] > 0.5f,
-        GainComputer(controls, sampleRate),
+        fDerived.gainComputer,
         {envelope, reductionDb, heldReductionDb, holdSamples},
         SmootherPair(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget),
         SmootherPair(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[Control::frequency]),
@@ -529,12 +548,12 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
     // An idle detector's envelope decays here (GainComputer::idleSteps).
-    double envelope = block.detector.envelope;
+    double decayingEnvelope = block.detector.envelope;
     const double envelopeRelease = block.gainComputer.envelopeRelease;
     uint32_t end = 0;
     for (; end < chunk.frames; ++end) {
         if constexpr (!withDetector)
-            envelope = envelopeRelease * envelope;
+            decayingEnvelope = envelopeRelease * decayingEnvelope;
         if constexpr (withDetector) {
             detectorSample(block, chunk, end, keyState, keyCoefficients);
             if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
@@ -552,7 +571,7 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
         for (uint32_t j = 0; j < end; ++j)
             block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
     } else {
-        block.detector.envelope = envelope;
+        block.detector.envelope = decayingEnvelope;
         block.detector.holdLeft = block.gainComputer.holdLength;
     }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EngineControls.hpp"
+#include "GainComputer.hpp"
 #include "LaneVectors.hpp"
 #include "SvfSection.hpp"
 
@@ -70,7 +71,7 @@ public:
 private:
     struct Block;
     struct Chunk;
-    Block prepareBlock() const noexcept;
+    Block prepareBlock() noexcept;
     void runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 #if HOLLOWAVE_AVX_PATH
     void runChunksAvx(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
@@ -105,6 +106,22 @@ private:
         bool follow(double newFrequency, double newWidth, double rate) noexcept;
     };
 
+    // What a block derives from the controls and the rate alone, kept with the controls and
+    // the rate it came from: hosts send block after block with nothing changed, and deriving
+    // (five exponentials and three powers of ten) costs a few hundred cycles a block.
+    struct Derived {
+        EngineControls controls;
+        double sampleRate;
+        double a;          // 10 ms smoothing coefficient
+        double gainTarget; // output gain
+        double keyGain;
+        GainComputer gainComputer;
+
+        Derived(const EngineControls& from, double rate) noexcept;
+        bool derivedFrom(const EngineControls& from, double rate) const noexcept;
+    };
+
+    Derived fDerived;
     BandDesign fKeyDesign;
     BandDesign fZoneDesign;
     double fZoneDesignReductionDb;
