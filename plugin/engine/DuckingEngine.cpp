@@ -454,11 +454,23 @@ inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j
     if (chunk.detectorResting)
         return;
 
+    const Pair gained = detectorInput(block, chunk, j);
+    // The filter always runs, so it is settled when switched in.
+    chunk.detector[j] = followDetector(block, chunk, j, gained, tickPair(keyCoefficients, keyState, gained));
+}
+
+// The detector's input for sample j: the sidechain or the main pair, times the detector gain.
+inline Pair DuckingEngine::detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept
+{
     const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
                                     : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
-    const Pair gained = x * block.keyGain;
-    // The filter always runs, so it is settled when switched in.
-    const Pair filtered = tickPair(keyCoefficients, keyState, gained);
+    return x * block.keyGain;
+}
+
+// One level for both channels of the detector signal (the filtered input or the input itself),
+// and the gain computer's step with it.
+inline Pair DuckingEngine::followDetector(Block& block, Chunk& chunk, uint32_t j, Pair gained, Pair filtered) noexcept
+{
     const Pair detector = block.keyFiltered ? filtered : gained;
     const Pair magnitude = lanes::absolute(detector);
     double level = 0.0; // a NaN compares false and so counts as 0
@@ -468,7 +480,7 @@ inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j
         level = magnitude[1];
     block.gainComputer.step(block.detector, level);
     chunk.reduction[j] = block.detector.reduction;
-    chunk.detector[j] = detector;
+    return detector;
 }
 
 // The reduction of sample j of the chunk, and the detector signal, which is zero while the
@@ -491,7 +503,12 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
     uint32_t from = 0;
     if (chunk.transparent) {
         const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
-        if (detectorWorks)
+        const bool fourLanes = detectorWorks && doubled && DoubledCoefficients::exactFor(keyFilter[0]) &&
+                               block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
+                               fKeyDesign.width == block.keyBand.value[1];
+        if (fourLanes)
+            from = transparentFourLaneLoop(block, chunk, outputs);
+        else if (detectorWorks)
             from = doubled ? transparentZoneLoop<true, true>(block, chunk, outputs)
                            : transparentZoneLoop<true, false>(block, chunk, outputs);
         else
@@ -568,13 +585,54 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
     zoneState.storeTo(zoneFilter);
     if constexpr (withDetector) {
         keyState.storeTo(keyFilter);
-        for (uint32_t j = 0; j < end; ++j)
-            block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
     } else {
         block.detector.envelope = decayingEnvelope;
         block.detector.holdLeft = block.gainComputer.holdLength;
     }
+    transparentOutputs(block, chunk, outputs, end, withDetector);
+    return end;
+}
 
+// transparentZoneLoop with a working detector whose band is settled where it was designed,
+// while the doubled coefficients of both filters are exact: the detector's filter and the bell
+// run as one four-lane filter. A design sample's reduction is known only once the detector's
+// lanes have ticked; where it asks for a cut, the bell's lanes go back to where they were, for
+// the bell's tick waits for its new design. Exact by "noise below threshold", "defaults, kick"
+// and "signed zeros under a transparent bell".
+uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+{
+    FourState state(keyFilter, zoneFilter);
+    const FourDoubledCoefficients coefficients(keyFilter[0], zoneFilter[0]);
+    const Pair halfK = {0.5 * keyFilter[0].k, 0.5 * keyFilter[0].k}; // k band = (k / 2) (2 band), exactly
+    uint32_t end = 0;
+    for (; end < chunk.frames; ++end) {
+        const Pair gained = detectorInput(block, chunk, end);
+        const lanes::Four before1 = state.ic1, before2 = state.ic2;
+        const lanes::Four band2 = advanceFourDoubled(
+            coefficients, state, lanes::join(gained, Pair{double(chunk.main[0][end]), double(chunk.main[1][end])}));
+        const Pair detector = followDetector(block, chunk, end, gained, halfK * lanes::lowHalf(band2));
+        if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0) {
+            chunk.detector[end] = detector; // the zone's loop takes this sample on
+            state.ic1 = lanes::join(lanes::lowHalf(state.ic1), lanes::highHalf(before1));
+            state.ic2 = lanes::join(lanes::lowHalf(state.ic2), lanes::highHalf(before2));
+            break;
+        }
+    }
+
+    state.key().storeTo(keyFilter);
+    state.zone().storeTo(zoneFilter);
+    transparentOutputs(block, chunk, outputs, end, true);
+    return end;
+}
+
+// The outputs of the first `end` samples of a chunk under a transparent bell.
+void DuckingEngine::transparentOutputs(Block& block, const Chunk& chunk, float* const* outputs, uint32_t end,
+                                       bool withDetector) noexcept
+{
+    if (withDetector) {
+        for (uint32_t j = 0; j < end; ++j)
+            block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
+    }
     const double gain = block.mixAndGain.value[1];
     for (int ch = 0; ch < 2; ++ch) {
         float* out = outputs[ch] + chunk.first;
@@ -593,7 +651,6 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
         }
         block.outPeak[ch] = larger(block.outPeak[ch], double(peak) * gain);
     }
-    return end;
 }
 
 // The zone's samples from `from` up to `to`; the detector steps beside the bell where

@@ -79,10 +79,15 @@ private:
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
                         struct PairCoefficients& keyCoefficients) noexcept;
+    static lanes::Pair detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept;
+    lanes::Pair followDetector(Block& block, Chunk& chunk, uint32_t j, lanes::Pair gained, lanes::Pair filtered) noexcept;
     void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     bool bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept;
     template <bool withDetector, bool doubled>
     uint32_t transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    uint32_t transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    void transparentOutputs(Block& block, const Chunk& chunk, float* const* outputs, uint32_t end,
+                            bool withDetector) noexcept;
     template <bool steady, bool fullBand>
     void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from, uint32_t to,
                            bool withDetector) noexcept;

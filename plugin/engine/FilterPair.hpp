@@ -28,6 +28,8 @@ struct PairState {
     {
     }
 
+    PairState(lanes::Pair first, lanes::Pair second) noexcept : ic1(first), ic2(second) {}
+
     void storeTo(SvfSection (&sections)[2]) const noexcept
     {
         sections[0].ic1eq = ic1[0];
@@ -126,6 +128,59 @@ inline void advancePairDoubled(const DoubledCoefficients& c, PairState& state, l
     const Pair low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
     state.takeFlushed(band2 - ic1, low2 - ic2);
 }
+
+// The detector pair and the bell pair as one four-lane filter (key left, key right, zone left,
+// zone right) on doubled coefficients, for stretches where neither design changes: one run of
+// vector operations advances both, lane by lane the same as advancePairDoubled.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Four
+struct FourState {
+    lanes::Four ic1;
+    lanes::Four ic2;
+
+    FourState(const SvfSection (&key)[2], const SvfSection (&zone)[2]) noexcept
+        : ic1(lanes::join(PairState(key).ic1, PairState(zone).ic1)),
+          ic2(lanes::join(PairState(key).ic2, PairState(zone).ic2))
+    {
+    }
+
+    PairState key() const noexcept { return PairState(lanes::lowHalf(ic1), lanes::lowHalf(ic2)); }
+    PairState zone() const noexcept { return PairState(lanes::highHalf(ic1), lanes::highHalf(ic2)); }
+};
+
+struct FourDoubledCoefficients {
+    lanes::Four a1, a2, a3;
+
+    FourDoubledCoefficients(const SvfSection& key, const SvfSection& zone) noexcept
+        : a1(lanes::join(DoubledCoefficients(key).a1, DoubledCoefficients(zone).a1)),
+          a2(lanes::join(DoubledCoefficients(key).a2, DoubledCoefficients(zone).a2)),
+          a3(lanes::join(DoubledCoefficients(key).a3, DoubledCoefficients(zone).a3))
+    {
+    }
+};
+
+// Advances all four lanes and gives 2 band for each.
+inline lanes::Four advanceFourDoubled(const FourDoubledCoefficients& c, FourState& state, lanes::Four x) noexcept
+{
+    using lanes::Four;
+    Four ic1 = state.ic1;
+    Four ic2 = state.ic2;
+    const Four d = x - ic2;
+    const Four band2 = c.a1 * ic1 + c.a2 * d;
+    const Four low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+    ic1 = band2 - ic1;
+    ic2 = low2 - ic2;
+    const Four tiny = {1e-25, 1e-25, 1e-25, 1e-25};
+    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
+        const Four zero = {0.0, 0.0, 0.0, 0.0};
+        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
+        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
+    }
+    state.ic1 = ic1;
+    state.ic2 = ic2;
+    return band2;
+}
+#pragma GCC diagnostic pop
 
 // SvfSection::tick on both sections of a pair.
 inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
