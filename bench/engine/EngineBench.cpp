@@ -35,7 +35,8 @@ constexpr size_t kMaterialFrames = 48000 * 4;
 // program 3, where the full-band gain needs its power of ten on every sample. Kick bursts
 // leave room between hits for the release. The tails start when the key stops after a
 // stretch of kicks, and are measured 1 and 3 release times later (the default 140 ms, the
-// longest 1500 ms), the last one also with an exactly silent main input.
+// longest 1500 ms), the last one also with an exactly silent main input; 25 release times
+// later the reduction is gone, and only the detector's envelope still decays.
 enum Situation {
     kKickDriving,
     kKickFullBand,
@@ -46,11 +47,13 @@ enum Situation {
     kTailAfter3Releases,
     kTailAfter3ReleasesSilentMain,
     kTailAfter3LongReleases,
+    kTailAfter25Releases,
     kSituationCount
 };
 const char* const kSituationNames[] = {"reducing (zone)",  "full band",          "kick bursts",
                                        "key below",        "key silent",         "tail 1x release",
-                                       "tail 3x release",  "tail 3x, main 0",    "tail 3x 1500 ms"};
+                                       "tail 3x release",  "tail 3x, main 0",    "tail 3x 1500 ms",
+                                       "tail 25x release"};
 
 bool isTail(Situation situation) { return situation >= kTailAfter1Release; }
 
@@ -81,7 +84,7 @@ const Material& material(Situation situation)
                                          Material(kKickBursts),          Material(kBelowThreshold),
                                          Material(kSilent),              Material(kTailAfter1Release),
                                          Material(kTailAfter3Releases),  Material(kTailAfter3ReleasesSilentMain),
-                                         Material(kTailAfter3LongReleases)};
+                                         Material(kTailAfter3LongReleases),  Material(kTailAfter25Releases)};
     return materials[situation];
 }
 
@@ -150,7 +153,9 @@ private:
     // stands the given number of release times later.
     void enterTail()
     {
-        const double releases = fSituation == kTailAfter1Release ? 1.0 : 3.0;
+        const double releases = fSituation == kTailAfter1Release    ? 1.0
+                                : fSituation == kTailAfter25Releases ? 25.0
+                                                                     : 3.0;
         const double releaseSeconds = 0.001 * double(fEngine.controls[hollowave::Control::release]);
         const std::vector<float> kick = hollowave::signals::kickPattern(kRate, 96000, 120.0);
         const std::vector<float> silence(size_t(releases * releaseSeconds * kRate), 0.0f);

@@ -43,8 +43,9 @@ inline T larger(T a, T b) noexcept
 }
 
 struct ChunkSummary {
-    float peak;  // largest magnitude
-    bool silent; // every sample reads as +0 (the sign of a zero can matter further on)
+    float peak;   // largest magnitude
+    bool silent;  // every sample reads as +0 (the sign of a zero can matter further on)
+    bool hasZero; // some sample reads as +0 or -0
 };
 
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
@@ -52,19 +53,22 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
 {
     if (channel == nullptr) {
         std::memset(out, 0, count * sizeof(float));
-        return {0.0f, true};
+        return {0.0f, true, true};
     }
     lanes::QuadMask anything = {0, 0, 0, 0};
+    lanes::QuadMask zeros = {0, 0, 0, 0};
     lanes::Quad peaks = lanes::broadcast(0.0f);
     uint32_t j = 0;
     for (; j + 4 <= count; j += 4) {
         const lanes::Quad v = lanes::finiteWithin(lanes::loadQuad(channel + first + j), 64.0f);
         anything |= lanes::bitsOf(v);
+        zeros |= lanes::isZero(v);
         peaks = lanes::raisePeak(peaks, lanes::absolute(v));
         lanes::storeQuad(out + j, v);
     }
     ChunkSummary summary = {larger(larger(peaks[0], peaks[1]), larger(peaks[2], peaks[3])),
-                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0};
+                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0,
+                            (zeros[0] | zeros[1] | zeros[2] | zeros[3]) != 0};
     for (; j < count; ++j) {
         float v = channel[first + j];
         v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
@@ -73,8 +77,31 @@ inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_
         out[j] = v;
         summary.peak = larger(summary.peak, std::fabs(v));
         summary.silent = summary.silent && v == 0.0f && !std::signbit(v);
+        summary.hasZero = summary.hasZero || v == 0.0f;
     }
     return summary;
+}
+
+// conditionInput for a sidechain, which is often exactly silent for long stretches: when every
+// sample is +0 already, one pass that only reads is enough to know it.
+inline ChunkSummary conditionKey(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+{
+    if (channel != nullptr) {
+        lanes::QuadMask quadBits = {0, 0, 0, 0};
+        uint32_t j = 0;
+        for (; j + 4 <= count; j += 4)
+            quadBits |= lanes::bitsOf(lanes::loadQuad(channel + first + j));
+        uint32_t bits = quadBits[0] | quadBits[1] | quadBits[2] | quadBits[3];
+        for (; j < count; ++j) {
+            uint32_t sample;
+            std::memcpy(&sample, channel + first + j, sizeof sample);
+            bits |= sample;
+        }
+        if (bits != 0)
+            return conditionInput(channel, first, count, out);
+    }
+    std::memset(out, 0, count * sizeof(float));
+    return {0.0f, true, true};
 }
 
 inline float levelToDb(double peak) noexcept
@@ -133,7 +160,10 @@ struct DuckingEngine::Chunk {
     uint32_t first, frames;
     float main[2][kChunkFrames];
     float key[2][kChunkFrames];
+    float mainPeak[2];
     bool mainSilent, keySilent;
+    bool mainHasZero;     // some main sample is +0 or -0
+    bool transparent;     // bellStaysTransparent
     bool detectorResting; // the detector's rest steps are left to the zone's loop
     bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
     bool zoneSilent;      // silent main input into a silent bell, plain listening
@@ -183,6 +213,7 @@ DuckingEngine::DuckingEngine() noexcept
       keyListenWeight(0.0),
       differenceWeight(0.0),
       smoothMode(0.0),
+      fDerived(controls, sampleRate),
       fKeyDesign{kNaN, kNaN, 0.0, 0.0},
       fZoneDesign{kNaN, kNaN, 0.0, 0.0},
       fZoneDesignReductionDb(kNaN),
@@ -260,12 +291,15 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         const ChunkSummary right = conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1]);
         const float mainPeak = larger(left.peak, right.peak);
         chunk.mainSilent = left.silent && right.silent;
+        chunk.mainHasZero = left.hasZero || right.hasZero;
+        chunk.mainPeak[0] = left.peak;
+        chunk.mainPeak[1] = right.peak;
         block.inPeak = larger(block.inPeak, double(mainPeak));
         chunk.keySilent = false;
         float keyPeak = mainPeak;
         if (!block.detectMain) {
-            const ChunkSummary keyLeft = conditionInput(side[0], chunk.first, chunk.frames, chunk.key[0]);
-            const ChunkSummary keyRight = conditionInput(side[1], chunk.first, chunk.frames, chunk.key[1]);
+            const ChunkSummary keyLeft = conditionKey(side[0], chunk.first, chunk.frames, chunk.key[0]);
+            const ChunkSummary keyRight = conditionKey(side[1], chunk.first, chunk.frames, chunk.key[1]);
             chunk.keySilent = keyLeft.silent && keyRight.silent;
             keyPeak = larger(keyLeft.peak, keyRight.peak);
         }
@@ -314,13 +348,31 @@ bool DuckingEngine::selectVectorPath(VectorPath path) noexcept
 #endif
 }
 
-DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
+DuckingEngine::Derived::Derived(const EngineControls& from, double rate) noexcept
+    : controls(from),
+      sampleRate(rate),
+      a(math::exp(-1.0 / (0.01 * rate))),
+      gainTarget(double(floatExp10(0.05f * from[Control::output]))),
+      keyGain(double(floatExp10(0.05f * from[Control::keyGain]))),
+      gainComputer(from, rate)
 {
-    const double a = math::exp(-1.0 / (0.01 * sampleRate));
+}
+
+// Same bits, same results: the comparison is of bits, so a NaN control matches itself.
+bool DuckingEngine::Derived::derivedFrom(const EngineControls& from, double rate) const noexcept
+{
+    return std::memcmp(&controls, &from, sizeof controls) == 0 && std::memcmp(&sampleRate, &rate, sizeof rate) == 0;
+}
+
+DuckingEngine::Block DuckingEngine::prepareBlock() noexcept
+{
+    if (!fDerived.derivedFrom(controls, sampleRate))
+        fDerived = Derived(controls, sampleRate);
+    const double a = fDerived.a;
     const double oneMinusA = 1.0 - a;
     const bool processing = controls[Control::bypass] < 0.5f;
     const double mixTarget = processing ? double(controls[Control::mix]) / 100.0 : 0.0;
-    const double gainTarget = processing ? double(floatExp10(0.05f * controls[Control::output])) : 1.0;
+    const double gainTarget = processing ? fDerived.gainTarget : 1.0;
     const int monitor = processing ? int(controls[Control::monitor]) : 0;
     const bool linked = controls[Control::link] > 0.5f;
     const double keyFrequencyTarget = double(controls[linked ? Control::frequency : Control::keyFrequency]);
@@ -329,10 +381,10 @@ DuckingEngine::Block DuckingEngine::prepareBlock() const noexcept
     Block block = {
         a,
         processing,
-        double(floatExp10(0.05f * controls[Control::keyGain])),
+        fDerived.keyGain,
         controls[Control::source] > 0.5f,
         controls[Control::keyFilter] > 0.5f,
-        GainComputer(controls, sampleRate),
+        fDerived.gainComputer,
         {envelope, reductionDb, heldReductionDb, holdSamples},
         SmootherPair(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget),
         SmootherPair(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[Control::frequency]),
@@ -369,7 +421,10 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     // Resting with nothing held or reduced, only the envelope moves. Exact by "silent sidechain"
     // and "gated kick, detector unfiltered".
     chunk.detectorIdle = chunk.detectorResting && block.gainComputer.idle(block.detector);
-    if (chunk.detectorIdle)
+    // Under a transparent bell the envelope's decay runs in the bell's loop instead, where its
+    // chain of multiplications hides beside the bell's own.
+    chunk.transparent = bellStaysTransparent(block, chunk);
+    if (chunk.detectorIdle && !chunk.transparent)
         block.gainComputer.idleSteps(block.detector, chunk.frames);
     // Only the band's smoothing and design are left then, and nothing at all once it is settled.
     if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
@@ -399,11 +454,23 @@ inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j
     if (chunk.detectorResting)
         return;
 
+    const Pair gained = detectorInput(block, chunk, j);
+    // The filter always runs, so it is settled when switched in.
+    chunk.detector[j] = followDetector(block, chunk, j, gained, tickPair(keyCoefficients, keyState, gained));
+}
+
+// The detector's input for sample j: the sidechain or the main pair, times the detector gain.
+inline Pair DuckingEngine::detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept
+{
     const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
                                     : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
-    const Pair gained = x * block.keyGain;
-    // The filter always runs, so it is settled when switched in.
-    const Pair filtered = tickPair(keyCoefficients, keyState, gained);
+    return x * block.keyGain;
+}
+
+// One level for both channels of the detector signal (the filtered input or the input itself),
+// and the gain computer's step with it.
+inline Pair DuckingEngine::followDetector(Block& block, Chunk& chunk, uint32_t j, Pair gained, Pair filtered) noexcept
+{
     const Pair detector = block.keyFiltered ? filtered : gained;
     const Pair magnitude = lanes::absolute(detector);
     double level = 0.0; // a NaN compares false and so counts as 0
@@ -413,7 +480,7 @@ inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j
         level = magnitude[1];
     block.gainComputer.step(block.detector, level);
     chunk.reduction[j] = block.detector.reduction;
-    chunk.detector[j] = detector;
+    return detector;
 }
 
 // The reduction of sample j of the chunk, and the detector signal, which is zero while the
@@ -432,6 +499,27 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 // monitors, output gain, output guard and peaks.
 void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
+    const bool detectorWorks = !chunk.detectorResting;
+    uint32_t from = 0;
+    if (chunk.transparent) {
+        const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
+        const bool fourLanes = detectorWorks && doubled && DoubledCoefficients::exactFor(keyFilter[0]) &&
+                               block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
+                               fKeyDesign.width == block.keyBand.value[1];
+        if (fourLanes)
+            from = transparentFourLaneLoop(block, chunk, outputs);
+        else if (detectorWorks)
+            from = doubled ? transparentZoneLoop<true, true>(block, chunk, outputs)
+                           : transparentZoneLoop<true, false>(block, chunk, outputs);
+        else
+            from = doubled ? transparentZoneLoop<false, true>(block, chunk, outputs)
+                           : transparentZoneLoop<false, false>(block, chunk, outputs);
+        if (from == chunk.frames)
+            return;
+        // The bell designs a cut on sample `from`, whose detector step has been taken.
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false);
+        ++from;
+    }
     // An idle detector under a settled band whose bell was last designed at 0 dB: every design
     // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
     // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
@@ -440,26 +528,146 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
                         fZoneDesign.frequency == block.zoneBand.value[0] &&
                         fZoneDesign.width == block.zoneBand.value[1];
     if (steady)
-        zoneAndOutputLoop<true, false>(block, chunk, outputs);
+        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, chunk.frames, false);
     else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
-        zoneAndOutputLoop<false, true>(block, chunk, outputs);
+        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, chunk.frames, detectorWorks);
     else
-        zoneAndOutputLoop<false, false>(block, chunk, outputs);
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, chunk.frames, detectorWorks);
 }
 
+// True when the bell is transparent and stays so until the detector asks for a cut: its last
+// design was at 0 dB, where the band signal's weight m is exactly 0, under a settled band, so
+// the chunk's designs are skipped while the reduction at them is 0. Then y = x + 0 * band is x
+// for every x that is not a zero, and with only the normal path heard at a mode share of 0,
+// normal = x + mix * (y - x) is x and the output x * gain. A chunk with a zero in its main
+// input takes the general loop. Exact by "silent sidechain", "noise below threshold" and
+// "signed zeros under a transparent bell".
+bool DuckingEngine::bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept
+{
+    return block.normalOnly && block.differenceAndMode.value[1] == 0.0 && !chunk.mainHasZero &&
+           (chunk.detectorIdle || !chunk.detectorResting) && fZoneDesignReductionDb == 0.0 &&
+           zoneFilter[0].m == 0.0 && block.zoneBand.settled && fZoneDesign.frequency == block.zoneBand.value[0] &&
+           fZoneDesign.width == block.zoneBand.value[1];
+}
+
+// The chunk under a transparent bell (bellStaysTransparent): the bell's states run on, the
+// detector beside them, up to the first design sample whose reduction is not 0, which is
+// returned (the chunk's length if there is none). The outputs before it are x * gain, with
+// the peak of each channel its largest magnitude times the gain (rounding keeps the order).
+// With the bell's output known, its states are all that is left of it: `doubled` runs them on
+// doubled coefficients where that is exact, which shortens the chain that limits this loop.
+template <bool withDetector, bool doubled>
+uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+{
+    PairState zoneState(zoneFilter);
+    const PairCoefficients zoneCoefficients(zoneFilter[0]);
+    const DoubledCoefficients doubledZone(zoneFilter[0]);
+    PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
+    // An idle detector's envelope decays here (GainComputer::idleSteps).
+    double decayingEnvelope = block.detector.envelope;
+    const double envelopeRelease = block.gainComputer.envelopeRelease;
+    uint32_t end = 0;
+    for (; end < chunk.frames; ++end) {
+        if constexpr (!withDetector)
+            decayingEnvelope = envelopeRelease * decayingEnvelope;
+        if constexpr (withDetector) {
+            detectorSample(block, chunk, end, keyState, keyCoefficients);
+            if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
+                break;
+        }
+        const Pair x = {double(chunk.main[0][end]), double(chunk.main[1][end])};
+        if constexpr (doubled)
+            advancePairDoubled(doubledZone, zoneState, x);
+        else
+            advancePair(zoneCoefficients, zoneState, x);
+    }
+    zoneState.storeTo(zoneFilter);
+    if constexpr (withDetector) {
+        keyState.storeTo(keyFilter);
+    } else {
+        block.detector.envelope = decayingEnvelope;
+        block.detector.holdLeft = block.gainComputer.holdLength;
+    }
+    transparentOutputs(block, chunk, outputs, end, withDetector);
+    return end;
+}
+
+// transparentZoneLoop with a working detector whose band is settled where it was designed,
+// while the doubled coefficients of both filters are exact: the detector's filter and the bell
+// run as one four-lane filter. A design sample's reduction is known only once the detector's
+// lanes have ticked; where it asks for a cut, the bell's lanes go back to where they were, for
+// the bell's tick waits for its new design. Exact by "noise below threshold", "defaults, kick"
+// and "signed zeros under a transparent bell".
+uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+{
+    FourState state(keyFilter, zoneFilter);
+    const FourDoubledCoefficients coefficients(keyFilter[0], zoneFilter[0]);
+    const Pair halfK = {0.5 * keyFilter[0].k, 0.5 * keyFilter[0].k}; // k band = (k / 2) (2 band), exactly
+    uint32_t end = 0;
+    for (; end < chunk.frames; ++end) {
+        const Pair gained = detectorInput(block, chunk, end);
+        const lanes::Four before1 = state.ic1, before2 = state.ic2;
+        const lanes::Four band2 = advanceFourDoubled(
+            coefficients, state, lanes::join(gained, Pair{double(chunk.main[0][end]), double(chunk.main[1][end])}));
+        const Pair detector = followDetector(block, chunk, end, gained, halfK * lanes::lowHalf(band2));
+        if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0) {
+            chunk.detector[end] = detector; // the zone's loop takes this sample on
+            state.ic1 = lanes::join(lanes::lowHalf(state.ic1), lanes::highHalf(before1));
+            state.ic2 = lanes::join(lanes::lowHalf(state.ic2), lanes::highHalf(before2));
+            break;
+        }
+    }
+
+    state.key().storeTo(keyFilter);
+    state.zone().storeTo(zoneFilter);
+    transparentOutputs(block, chunk, outputs, end, true);
+    return end;
+}
+
+// The outputs of the first `end` samples of a chunk under a transparent bell.
+void DuckingEngine::transparentOutputs(Block& block, const Chunk& chunk, float* const* outputs, uint32_t end,
+                                       bool withDetector) noexcept
+{
+    if (withDetector) {
+        for (uint32_t j = 0; j < end; ++j)
+            block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
+    }
+    const double gain = block.mixAndGain.value[1];
+    for (int ch = 0; ch < 2; ++ch) {
+        float* out = outputs[ch] + chunk.first;
+        const float* in = chunk.main[ch];
+        float peak = chunk.mainPeak[ch];
+        if (end < chunk.frames) {
+            peak = 0.0f;
+            for (uint32_t j = 0; j < end; ++j)
+                peak = larger(peak, std::fabs(in[j]));
+        }
+        if (gain == 1.0) {
+            std::memcpy(out, in, end * sizeof(float));
+        } else {
+            for (uint32_t j = 0; j < end; ++j)
+                out[j] = float(double(in[j]) * gain);
+        }
+        block.outPeak[ch] = larger(block.outPeak[ch], double(peak) * gain);
+    }
+}
+
+// The zone's samples from `from` up to `to`; the detector steps beside the bell where
+// `withDetector` is set.
 template <bool steady, bool fullBand>
-inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
+inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
+                                             uint32_t to, bool withDetector) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
-    const bool withDetector = !steady && !chunk.detectorResting;
     // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
     // (fullBand) with a settled mode share above 0.
     const double mode = block.differenceAndMode.value[1];
     const bool plain = block.normalOnly && (fullBand || mode == 0.0);
-    for (uint32_t j = 0; j < chunk.frames; ++j) {
+    for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
         const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EngineControls.hpp"
+#include "GainComputer.hpp"
 #include "LaneVectors.hpp"
 #include "SvfSection.hpp"
 
@@ -70,7 +71,7 @@ public:
 private:
     struct Block;
     struct Chunk;
-    Block prepareBlock() const noexcept;
+    Block prepareBlock() noexcept;
     void runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 #if HOLLOWAVE_AVX_PATH
     void runChunksAvx(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
@@ -78,9 +79,18 @@ private:
     void detectorStage(Block& block, Chunk& chunk) noexcept;
     void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
                         struct PairCoefficients& keyCoefficients) noexcept;
+    static lanes::Pair detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept;
+    lanes::Pair followDetector(Block& block, Chunk& chunk, uint32_t j, lanes::Pair gained, lanes::Pair filtered) noexcept;
     void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    bool bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept;
+    template <bool withDetector, bool doubled>
+    uint32_t transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    uint32_t transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    void transparentOutputs(Block& block, const Chunk& chunk, float* const* outputs, uint32_t end,
+                            bool withDetector) noexcept;
     template <bool steady, bool fullBand>
-    void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
+    void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from, uint32_t to,
+                           bool withDetector) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
                                      double reduction) noexcept;
@@ -101,6 +111,22 @@ private:
         bool follow(double newFrequency, double newWidth, double rate) noexcept;
     };
 
+    // What a block derives from the controls and the rate alone, kept with the controls and
+    // the rate it came from: hosts send block after block with nothing changed, and deriving
+    // (five exponentials and three powers of ten) costs a few hundred cycles a block.
+    struct Derived {
+        EngineControls controls;
+        double sampleRate;
+        double a;          // 10 ms smoothing coefficient
+        double gainTarget; // output gain
+        double keyGain;
+        GainComputer gainComputer;
+
+        Derived(const EngineControls& from, double rate) noexcept;
+        bool derivedFrom(const EngineControls& from, double rate) const noexcept;
+    };
+
+    Derived fDerived;
     BandDesign fKeyDesign;
     BandDesign fZoneDesign;
     double fZoneDesignReductionDb;

@@ -28,6 +28,8 @@ struct PairState {
     {
     }
 
+    PairState(lanes::Pair first, lanes::Pair second) noexcept : ic1(first), ic2(second) {}
+
     void storeTo(SvfSection (&sections)[2]) const noexcept
     {
         sections[0].ic1eq = ic1[0];
@@ -41,6 +43,20 @@ struct PairState {
     {
         const lanes::Pair zero = {0.0, 0.0};
         return !lanes::anyLane((ic1 != zero) | (ic2 != zero));
+    }
+
+    // New states, with those below 1e-25 in magnitude set to zero, so that silence leaves no
+    // denormals behind. Flushing is rare: testing first keeps the select off the states' chain.
+    void takeFlushed(lanes::Pair newIc1, lanes::Pair newIc2) noexcept
+    {
+        const lanes::Pair tiny = {1e-25, 1e-25};
+        if (lanes::anyLane((lanes::absolute(newIc1) < tiny) | (lanes::absolute(newIc2) < tiny))) {
+            const lanes::Pair zero = {0.0, 0.0};
+            newIc1 = lanes::select(lanes::absolute(newIc1) < tiny, zero, newIc1);
+            newIc2 = lanes::select(lanes::absolute(newIc2) < tiny, zero, newIc2);
+        }
+        ic1 = newIc1;
+        ic2 = newIc2;
     }
 
     void clearLane(int lane) noexcept
@@ -64,26 +80,112 @@ struct PairCoefficients {
     }
 };
 
-// SvfSection::tick on both sections of a pair; `c` holds the pair's shared coefficients.
-inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+// The state update of SvfSection::tick on both sections of a pair, giving the band signal;
+// `c` holds the pair's shared coefficients.
+inline lanes::Pair advancePair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
     using lanes::Pair;
-    Pair ic1 = state.ic1;
-    Pair ic2 = state.ic2;
+    const Pair ic1 = state.ic1;
+    const Pair ic2 = state.ic2;
     const Pair d = x - ic2;
     const Pair band = c.a1 * ic1 + c.a2 * d;
     const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
-    ic1 = 2.0 * band - ic1;
-    ic2 = 2.0 * low - ic2;
-    // Flushing is rare: testing first keeps the select off the states' dependency chain.
-    const Pair tiny = {1e-25, 1e-25};
+    state.takeFlushed(2.0 * band - ic1, 2.0 * low - ic2);
+    return band;
+}
+
+// A pair's coefficients doubled, for advancePairDoubled.
+struct DoubledCoefficients {
+    lanes::Pair a1, a2, a3;
+
+    explicit DoubledCoefficients(const SvfSection& c) noexcept
+        : a1{2.0 * c.a1, 2.0 * c.a1}, a2{2.0 * c.a2, 2.0 * c.a2}, a3{2.0 * c.a3, 2.0 * c.a3}
+    {
+    }
+
+    // The states are 0 or at least 1e-25 in magnitude, and d = x - ic2 is 0 or at least 2^-149
+    // (x is a float, and both are multiples of 2^-149), so no product of a coefficient of at
+    // least 2^-873 can fall below the smallest normal double, where doubling would not be
+    // exact. Smaller coefficients only come from sample rates above 10^130 Hz.
+    static bool exactFor(const SvfSection& c) noexcept
+    {
+        constexpr double kSmallest = 0x1p-873;
+        return c.a1 >= kSmallest && c.a2 >= kSmallest && c.a3 >= kSmallest;
+    }
+};
+
+// advancePair with doubled coefficients, where those are exact (DoubledCoefficients::exactFor):
+// 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q hold exactly for products that stay normal, so
+// 2 band and 2 low come out of the same roundings, and the doubling leaves the chains from one
+// sample's states to the next: the same states, bit for bit, a few cycles sooner.
+inline void advancePairDoubled(const DoubledCoefficients& c, PairState& state, lanes::Pair x) noexcept
+{
+    using lanes::Pair;
+    const Pair ic1 = state.ic1;
+    const Pair ic2 = state.ic2;
+    const Pair d = x - ic2;
+    const Pair band2 = c.a1 * ic1 + c.a2 * d;
+    const Pair low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+    state.takeFlushed(band2 - ic1, low2 - ic2);
+}
+
+// The detector pair and the bell pair as one four-lane filter (key left, key right, zone left,
+// zone right) on doubled coefficients, for stretches where neither design changes: one run of
+// vector operations advances both, lane by lane the same as advancePairDoubled.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Four
+struct FourState {
+    lanes::Four ic1;
+    lanes::Four ic2;
+
+    FourState(const SvfSection (&key)[2], const SvfSection (&zone)[2]) noexcept
+        : ic1(lanes::join(PairState(key).ic1, PairState(zone).ic1)),
+          ic2(lanes::join(PairState(key).ic2, PairState(zone).ic2))
+    {
+    }
+
+    PairState key() const noexcept { return PairState(lanes::lowHalf(ic1), lanes::lowHalf(ic2)); }
+    PairState zone() const noexcept { return PairState(lanes::highHalf(ic1), lanes::highHalf(ic2)); }
+};
+
+struct FourDoubledCoefficients {
+    lanes::Four a1, a2, a3;
+
+    FourDoubledCoefficients(const SvfSection& key, const SvfSection& zone) noexcept
+        : a1(lanes::join(DoubledCoefficients(key).a1, DoubledCoefficients(zone).a1)),
+          a2(lanes::join(DoubledCoefficients(key).a2, DoubledCoefficients(zone).a2)),
+          a3(lanes::join(DoubledCoefficients(key).a3, DoubledCoefficients(zone).a3))
+    {
+    }
+};
+
+// Advances all four lanes and gives 2 band for each.
+inline lanes::Four advanceFourDoubled(const FourDoubledCoefficients& c, FourState& state, lanes::Four x) noexcept
+{
+    using lanes::Four;
+    Four ic1 = state.ic1;
+    Four ic2 = state.ic2;
+    const Four d = x - ic2;
+    const Four band2 = c.a1 * ic1 + c.a2 * d;
+    const Four low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+    ic1 = band2 - ic1;
+    ic2 = low2 - ic2;
+    const Four tiny = {1e-25, 1e-25, 1e-25, 1e-25};
     if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
-        const Pair zero = {0.0, 0.0};
+        const Four zero = {0.0, 0.0, 0.0, 0.0};
         ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
         ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
     }
     state.ic1 = ic1;
     state.ic2 = ic2;
+    return band2;
+}
+#pragma GCC diagnostic pop
+
+// SvfSection::tick on both sections of a pair.
+inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+{
+    const lanes::Pair band = advancePair(c, state, x);
     return c.bandPass ? c.weight * band : x + c.weight * band;
 }
 

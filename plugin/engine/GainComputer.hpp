@@ -38,6 +38,11 @@ struct GainComputer {
     // over the exact point: the target is the depth there, and again the logarithm is skipped.
     // Infinite where the curve never gets there. Exact by "level sweeping through the depth".
     float depthBound;
+    // An envelope whose float is at or below this bound maps to a target of zero whatever the
+    // curve's details: under the flat bound (or anywhere under the depth bound where nothing
+    // can be reduced), with the level floor under it too. Minus infinity where no such bound
+    // exists. Exact by "noise below threshold".
+    float quietBound;
 
     // While a hold runs, the target only matters once it reaches the held reduction. Envelopes
     // below holdBound certainly leave it under heldAtBound (the held value the bound was found
@@ -65,8 +70,17 @@ struct GainComputer {
           depth(double(controls[Control::depth])),
           canReduce(slope > 0.0 && depth > 0.0),
           flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0))),
-          depthBound(fullDepthBound(threshold, slope, depth))
+          depthBound(fullDepthBound(threshold, slope, depth)),
+          quietBound(quietBoundFor(canReduce, flatBound, depthBound))
     {
+    }
+
+    static float quietBoundFor(bool canReduce, float flatBound, float depthBound) noexcept
+    {
+        const float bound = canReduce ? flatBound : std::numeric_limits<float>::max();
+        if (bound < depthBound && kLevelFloor <= bound)
+            return bound;
+        return -std::numeric_limits<float>::infinity();
     }
 
     static float fullDepthBound(float threshold, double slope, double depth) noexcept
@@ -124,6 +138,11 @@ struct GainComputer {
             s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
 
         float envelopeLevel = float(s.envelope);
+        // Nothing held, nothing reduced, a target of zero: only the hold restarts.
+        if (envelopeLevel <= quietBound && s.held == 0.0 && s.reduction == 0.0) {
+            s.holdLeft = holdLength;
+            return;
+        }
         if (envelopeLevel < kLevelFloor)
             envelopeLevel = kLevelFloor;
         if (envelopeLevel >= depthBound) {

@@ -72,6 +72,35 @@ inline Quad raisePeak(Quad peak, Quad value) noexcept { return Quad(_mm_max_ps(_
 
 inline QuadMask bitsOf(Quad v) noexcept { return (QuadMask)v; }
 
+// All bits set in the lanes that hold +0 or -0.
+inline QuadMask isZero(Quad v) noexcept { return v == broadcast(0.0f); }
+
+// Four doubles: two pairs side by side, one 32-byte vector where the code is built for AVX and
+// two 16-byte halves otherwise. They pass only between inline functions, never between code
+// built with and without AVX, so the compiler's note on their calling convention does not
+// apply: it is silenced here, in FilterPair.hpp and in the engine's own build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef double Four __attribute__((vector_size(32)));
+typedef int64_t FourMask __attribute__((vector_size(32)));
+
+inline Four join(Pair low, Pair high) noexcept { return __builtin_shufflevector(low, high, 0, 1, 2, 3); }
+inline Pair lowHalf(Four v) noexcept { return __builtin_shufflevector(v, v, 0, 1); }
+inline Pair highHalf(Four v) noexcept { return __builtin_shufflevector(v, v, 2, 3); }
+
+inline bool anyLane(FourMask mask) noexcept
+{
+    return anyLane(PairMask(__builtin_shufflevector(mask, mask, 0, 1) | __builtin_shufflevector(mask, mask, 2, 3)));
+}
+
+inline Four select(FourMask mask, Four ifSet, Four ifClear) noexcept
+{
+    return Four(((FourMask)ifSet & mask) | ((FourMask)ifClear & ~mask));
+}
+
+inline Four absolute(Four v) noexcept { return Four((FourMask)v & FourMask{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX}); }
+#pragma GCC diagnostic pop
+
 #else // portable
 
 struct PairMask {
@@ -174,6 +203,62 @@ inline QuadMask bitsOf(Quad v) noexcept
     QuadMask bits;
     std::memcpy(bits.lane, v.lane, sizeof bits.lane);
     return bits;
+}
+
+inline QuadMask isZero(Quad v) noexcept
+{
+    return {{v.lane[0] == 0.0f ? ~0u : 0u, v.lane[1] == 0.0f ? ~0u : 0u, v.lane[2] == 0.0f ? ~0u : 0u,
+             v.lane[3] == 0.0f ? ~0u : 0u}};
+}
+
+struct FourMask {
+    bool lane[4];
+    FourMask operator|(FourMask o) const noexcept
+    {
+        return {{lane[0] || o.lane[0], lane[1] || o.lane[1], lane[2] || o.lane[2], lane[3] || o.lane[3]}};
+    }
+};
+
+struct Four {
+    double lane[4];
+    double& operator[](int i) noexcept { return lane[i]; }
+    double operator[](int i) const noexcept { return lane[i]; }
+};
+
+#define HOLLOWAVE_FOUR_ARITHMETIC(op)                                                                  \
+    inline Four operator op(Four a, Four b) noexcept                                                   \
+    {                                                                                                  \
+        return {{a[0] op b[0], a[1] op b[1], a[2] op b[2], a[3] op b[3]}};                             \
+    }
+HOLLOWAVE_FOUR_ARITHMETIC(+)
+HOLLOWAVE_FOUR_ARITHMETIC(-)
+HOLLOWAVE_FOUR_ARITHMETIC(*)
+#undef HOLLOWAVE_FOUR_ARITHMETIC
+
+inline FourMask operator<(Four a, Four b) noexcept
+{
+    return {{a[0] < b[0], a[1] < b[1], a[2] < b[2], a[3] < b[3]}};
+}
+
+inline Four join(Pair low, Pair high) noexcept { return {{low[0], low[1], high[0], high[1]}}; }
+inline Pair lowHalf(Four v) noexcept { return {{v[0], v[1]}}; }
+inline Pair highHalf(Four v) noexcept { return {{v[2], v[3]}}; }
+
+inline bool anyLane(FourMask mask) noexcept { return mask.lane[0] || mask.lane[1] || mask.lane[2] || mask.lane[3]; }
+
+inline Four select(FourMask mask, Four ifSet, Four ifClear) noexcept
+{
+    Four result;
+    for (int i = 0; i < 4; ++i)
+        result[i] = mask.lane[i] ? ifSet[i] : ifClear[i];
+    return result;
+}
+
+inline Four absolute(Four v) noexcept
+{
+    for (double& x : v.lane)
+        x = std::fabs(x);
+    return v;
 }
 
 #endif

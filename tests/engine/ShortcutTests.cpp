@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -25,6 +26,15 @@ Material kickAndBass(size_t frames, double rate)
 {
     const std::vector<float> kick = signals::kickPattern(rate, frames, 128.0);
     return {Stereo(signals::bassLine(rate, frames), signals::noise(0.3, frames, 7)), Stereo(kick, kick)};
+}
+
+// The first sample whose bits differ (a zero of the wrong sign counts), or -1.
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
 }
 
 } // namespace
@@ -59,8 +69,11 @@ void matchThePlainRecipe()
         double rate;
         EngineControls controls;
         int keyKind; // 0 kick, 1 noise below threshold, 2 silence, 3 no sidechain, 4 gated kick, 5 kicks then
-                     // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 noise wobbling 5 dB
-                     // either side of -30 dB three times a second
+                     // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 silence, then noise below
+                     // the threshold, then kicks, under a main input with zeros of both signs, 8 kicks for a
+                     // second, then silence while the main input plays on, 9 noise wobbling 5 dB either
+                     // side of -30 dB three times a second
+        bool automated = true; // controls move now and then between blocks
     };
     const Scenario scenarios[] = {
         {"defaults, kick", 48000, programControls(0), 0},
@@ -96,11 +109,14 @@ void matchThePlainRecipe()
         {"level sweeping through the depth", 48000,
          programControls(0, {{C::threshold, -30}, {C::ratio, 4}, {C::depth, 12}, {C::hold, 0}, {C::keyFilter, 0}}),
          6},
+        {"signed zeros under a transparent bell", 48000, programControls(0, {{C::output, -3}}), 7, false},
+        {"signed zeros under a transparent bell, unity gain", 44100, programControls(0), 7, false},
+        {"release tail under a playing main input", 48000, programControls(0, {{C::release, 40}}), 8, false},
         // The envelope moves about the knee under a hold: the held reductions, and the levels
         // at which the target could reach them again, lie in the knee and on the straight part.
         {"noise in the knee, held", 48000,
          programControls(0, {{C::threshold, -30}, {C::ratio, 3}, {C::depth, 12}, {C::hold, 40}, {C::keyFilter, 0}}),
-         7},
+         9},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -126,7 +142,23 @@ void matchThePlainRecipe()
                 m.key.right[i] *= gain;
             }
         }
+        if (s.keyKind == 8) {
+            std::fill(m.key.left.begin() + size_t(s.rate), m.key.left.end(), 0.0f);
+            std::fill(m.key.right.begin() + size_t(s.rate), m.key.right.end(), 0.0f);
+        }
         if (s.keyKind == 7) {
+            const Stereo noise(signals::noise(0.003, frames, 8), signals::noise(0.003, frames, 9));
+            for (size_t i = 0; i < frames; ++i) {
+                const size_t third = i * 3 / frames;
+                m.key.left[i] = third == 0 ? 0.0f : third == 1 ? noise.left[i] : m.key.left[i];
+                m.key.right[i] = third == 0 ? 0.0f : third == 1 ? noise.right[i] : m.key.right[i];
+                if (i % 97 == 0)
+                    m.main.left[i] = -0.0f;
+                if (i % 89 == 0)
+                    m.main.right[i] = i % 2 ? -0.0f : 0.0f;
+            }
+        }
+        if (s.keyKind == 9) {
             m.key = Stereo(signals::noise(1.0, frames, 8), signals::noise(1.0, frames, 9));
             for (size_t i = 0; i < frames; ++i) {
                 const double db = -30.0 + 5.0 * std::sin(2.0 * 3.14159265358979 * 3.0 * double(i) / s.rate);
@@ -155,7 +187,7 @@ void matchThePlainRecipe()
         while (start < frames) {
             const size_t n = std::min<size_t>(1 + random() % 1024, frames - start);
             // Now and then a control moves between blocks, as automation does.
-            if (random() % 8 == 0) {
+            if (s.automated && random() % 8 == 0) {
                 // Continuous controls halve; switches go off, and monitor, bypass and mode
                 // take a random state.
                 const Control c = Control(random() % kControlCount);
@@ -185,8 +217,9 @@ void matchThePlainRecipe()
             }
             start += n;
         }
-        EXPECT_EQ(a.left, b.left);
-        EXPECT_EQ(a.right, b.right);
+        // Bit patterns, so that a zero of the wrong sign shows.
+        EXPECT_EQ(firstDifference(a.left, b.left), -1) << "left channel";
+        EXPECT_EQ(firstDifference(a.right, b.right), -1) << "right channel";
     }
 }
 
