@@ -138,8 +138,9 @@ struct GainComputer {
             s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
 
         float envelopeLevel = float(s.envelope);
-        // Nothing held, nothing reduced, a target of zero: only the hold restarts.
-        if (envelopeLevel <= quietBound && s.held == 0.0 && s.reduction == 0.0) {
+        // Nothing held, nothing reduced, a target of zero: only the hold restarts. (The reduction
+        // is tested first: while it moves, that one test settles it.)
+        if (s.reduction == 0.0 && envelopeLevel <= quietBound && s.held == 0.0) {
             s.holdLeft = holdLength;
             return;
         }
