@@ -20,6 +20,8 @@ constexpr float kLevelFloor = 3.16228e-5f;
 struct GainComputer {
     double attackCoefficient;
     double releaseCoefficient;
+    double attackShare;  // 1 - attackCoefficient, formed once rather than on every sample
+    double releaseShare; // 1 - releaseCoefficient
     double envelopeRelease;     // 15 ms one-pole
     double envelopeAttackShare; // 1 - envelopeRelease
     double holdLength;          // samples
@@ -62,6 +64,8 @@ struct GainComputer {
     GainComputer(const EngineControls& controls, double sampleRate) noexcept
         : attackCoefficient(math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
           releaseCoefficient(math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
+          attackShare(1.0 - attackCoefficient),
+          releaseShare(1.0 - releaseCoefficient),
           envelopeRelease(math::exp(-1.0 / (0.015 * sampleRate))),
           envelopeAttackShare(1.0 - envelopeRelease),
           holdLength(double(controls[Control::hold]) * 0.001 * sampleRate),
@@ -203,8 +207,9 @@ struct GainComputer {
 
     void smoothToward(State& s, double hold) const noexcept
     {
-        const double c = s.reduction < hold ? attackCoefficient : releaseCoefficient;
-        s.reduction = (1.0 - c) * hold + c * s.reduction;
+        const bool attacking = s.reduction < hold;
+        const double c = attacking ? attackCoefficient : releaseCoefficient;
+        s.reduction = (attacking ? attackShare : releaseShare) * hold + c * s.reduction;
         if (s.reduction < 1e-8)
             s.reduction = 0.0;
     }
