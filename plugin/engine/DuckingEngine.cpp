@@ -149,6 +149,9 @@ struct DuckingEngine::Block {
     GainComputer::State detector;
     SmootherPair keyBand, zoneBand, mixAndGain, normalAndKeyListen, differenceAndMode;
     bool normalOnly;    // monitor 0 with settled weights
+    // Four-lane vectors are single registers (the AVX build of the loops); elsewhere the loops
+    // leave them out, since two pairs side by side are no faster there.
+    bool fourLanesNative;
     uint32_t counter;   // sampleCounter at the start of the chunk
     FullBandGain fullBand;
     double inPeak, keyPeak, reductionMax;
@@ -269,11 +272,14 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 {
     Block block = prepareBlock();
 #if HOLLOWAVE_AVX_PATH
-    if (gUseAvx)
+    if (gUseAvx) {
+        block.fourLanesNative = true;
         runChunksAvx(block, inputs, outputs, frames);
-    else
+        finishBlock(block);
+        return;
+    }
 #endif
-        runChunks(block, inputs, outputs, frames);
+    runChunks(block, inputs, outputs, frames);
     finishBlock(block);
 }
 
@@ -394,6 +400,7 @@ DuckingEngine::Block DuckingEngine::prepareBlock() noexcept
         SmootherPair(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
                      double(controls[Control::mode])),
         false,
+        false,
         sampleCounter,
         FullBandGain(),
         0.0, 0.0, 0.0,
@@ -503,7 +510,8 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
     uint32_t from = 0;
     if (chunk.transparent) {
         const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
-        const bool fourLanes = detectorWorks && doubled && DoubledCoefficients::exactFor(keyFilter[0]) &&
+        const bool fourLanes = block.fourLanesNative && detectorWorks && doubled &&
+                               DoubledCoefficients::exactFor(keyFilter[0]) &&
                                block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
                                fKeyDesign.width == block.keyBand.value[1];
         if (fourLanes)
