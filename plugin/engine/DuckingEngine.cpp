@@ -447,9 +447,12 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     keyState.storeTo(keyFilter);
 }
 
-// Sample j of the detector stage.
-inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j, PairState& keyState,
-                                          PairCoefficients& keyCoefficients) noexcept
+// Sample j of the detector stage. Always inlined (GCC and Clang spell it gnu::always_inline):
+// called from several loops, it is near the size at which the baseline build would otherwise
+// call it once per sample.
+[[gnu::always_inline]] inline void DuckingEngine::detectorSample(Block& block, Chunk& chunk, uint32_t j,
+                                                                 PairState& keyState,
+                                                                 PairCoefficients& keyCoefficients) noexcept
 {
     block.keyBand.advance(block.a);
     // Designs whose inputs did not change are skipped. Exact by "voice program".

@@ -230,8 +230,10 @@ struct GainComputer {
 
     // A level whose target is certainly below `reduction` (> 0), and so is every level below
     // it: the curve reaches the reduction at an overshoot of reduction / slope on its straight
-    // part (from 3 * slope up), or of sqrt(12 reduction / slope) - 3 in the knee.
-    float levelBelowReduction(double reduction) const noexcept
+    // part (from 3 * slope up), or of sqrt(12 reduction / slope) - 3 in the knee. Needed once a
+    // hold, so kept out of line: its power of ten would weigh on the loops step() is inlined
+    // into (GCC and Clang spell it gnu::noinline).
+    [[gnu::noinline]] float levelBelowReduction(double reduction) const noexcept
     {
         const double overshoot =
             reduction >= 3.0 * slope ? reduction / slope : std::sqrt(12.0 * reduction / slope) - 3.0;
