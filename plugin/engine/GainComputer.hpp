@@ -32,8 +32,9 @@ struct GainComputer {
     bool canReduce;
     // The curve is certainly flat (overshoot at or below -3 dB) for envelopes at or below this
     // bound: it sits a thousandth of a dB under the knee, far more than the rounding of the
-    // level computation, so the logarithm is skipped there without changing any result. Exact
-    // by "noise below threshold".
+    // level computation, so the logarithm is skipped there without changing any result.
+    // Infinite where nothing can be reduced, so that one comparison says whether the curve is
+    // needed. Exact by "noise below threshold".
     float flatBound;
     // Likewise the curve certainly reaches the depth (overshoot at least 3 dB and slope times
     // overshoot at least the depth) for envelopes at or above this bound, a thousandth of a dB
@@ -73,7 +74,8 @@ struct GainComputer {
           slope(1.0 - 1.0 / double(controls[Control::ratio])),
           depth(double(controls[Control::depth])),
           canReduce(slope > 0.0 && depth > 0.0),
-          flatBound(float(math::exp10((double(threshold) - 3.001) / 20.0))),
+          flatBound(canReduce ? float(math::exp10((double(threshold) - 3.001) / 20.0))
+                              : std::numeric_limits<float>::infinity()),
           depthBound(fullDepthBound(threshold, slope, depth)),
           quietBound(quietBoundFor(canReduce, flatBound, depthBound))
     {
@@ -156,7 +158,7 @@ struct GainComputer {
             return;
         }
         double target = 0.0;
-        if (canReduce && envelopeLevel > flatBound) {
+        if (envelopeLevel > flatBound) {
             if (s.holdLeft > 0.0 && holdGoesOn(s, envelopeLevel)) {
                 s.holdLeft -= 1.0;
                 smoothToward(s, s.held);
