@@ -472,8 +472,8 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 // The detector's input for sample j: the sidechain or the main pair, times the detector gain.
 inline Pair DuckingEngine::detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept
 {
-    const Pair x = block.detectMain ? Pair{double(chunk.main[0][j]), double(chunk.main[1][j])}
-                                    : Pair{double(chunk.key[0][j]), double(chunk.key[1][j])};
+    const Pair x = block.detectMain ? lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j])
+                                    : lanes::loadPair(&chunk.key[0][j], &chunk.key[1][j]);
     return x * block.keyGain;
 }
 
@@ -587,7 +587,7 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
             if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
                 break;
         }
-        const Pair x = {double(chunk.main[0][end]), double(chunk.main[1][end])};
+        const Pair x = lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end]);
         if constexpr (doubled)
             advancePairDoubled(doubledZone, zoneState, x);
         else
@@ -620,7 +620,7 @@ uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, floa
         const Pair gained = detectorInput(block, chunk, end);
         const lanes::Four before1 = state.ic1, before2 = state.ic2;
         const lanes::Four band2 = advanceFourDoubled(
-            coefficients, state, lanes::join(gained, Pair{double(chunk.main[0][end]), double(chunk.main[1][end])}));
+            coefficients, state, lanes::join(gained, lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end])));
         const Pair detector = followDetector(block, chunk, end, gained, halfK * lanes::lowHalf(band2));
         if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0) {
             chunk.detector[end] = detector; // the zone's loop takes this sample on
@@ -681,7 +681,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
     for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
-        const Pair x = {double(chunk.main[0][j]), double(chunk.main[1][j])};
+        const Pair x = lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j]);
         const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
 
         if constexpr (!steady) {
@@ -735,8 +735,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
                 }
             }
         }
-        outputs[0][chunk.first + j] = float(out[0]);
-        outputs[1][chunk.first + j] = float(out[1]);
+        lanes::storePair(&outputs[0][chunk.first + j], &outputs[1][chunk.first + j], out);
 
         block.outPeak = lanes::raisePeak(block.outPeak, lanes::absolute(out));
         if (!steady && reduction > block.reductionMax)

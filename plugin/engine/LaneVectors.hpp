@@ -75,6 +75,20 @@ inline QuadMask bitsOf(Quad v) noexcept { return (QuadMask)v; }
 // All bits set in the lanes that hold +0 or -0.
 inline QuadMask isZero(Quad v) noexcept { return v == broadcast(0.0f); }
 
+// {double(*left), double(*right)}: widening is exact.
+inline Pair loadPair(const float* left, const float* right) noexcept
+{
+    return Pair(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(left), _mm_load_ss(right))));
+}
+
+// *left = float(v[0]), *right = float(v[1]): both narrowed at once, rounded as float() rounds.
+inline void storePair(float* left, float* right, Pair v) noexcept
+{
+    const __m128 narrow = _mm_cvtpd_ps(__m128d(v));
+    _mm_store_ss(left, narrow);
+    _mm_store_ss(right, _mm_shuffle_ps(narrow, narrow, 1));
+}
+
 // Four doubles: two pairs side by side, one 32-byte vector where the code is built for AVX and
 // two 16-byte halves otherwise. They pass only between inline functions, never between code
 // built with and without AVX, so the compiler's note on their calling convention does not
@@ -203,6 +217,14 @@ inline QuadMask bitsOf(Quad v) noexcept
     QuadMask bits;
     std::memcpy(bits.lane, v.lane, sizeof bits.lane);
     return bits;
+}
+
+inline Pair loadPair(const float* left, const float* right) noexcept { return {{double(*left), double(*right)}}; }
+
+inline void storePair(float* left, float* right, Pair v) noexcept
+{
+    *left = float(v[0]);
+    *right = float(v[1]);
 }
 
 inline QuadMask isZero(Quad v) noexcept
