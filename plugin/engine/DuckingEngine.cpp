@@ -104,6 +104,28 @@ inline ChunkSummary conditionKey(const float* channel, uint32_t first, uint32_t 
     return {0.0f, true, true};
 }
 
+// `largest` raised to each of `count` values that is larger (a NaN is not), as the zone's loop
+// raises the block's largest reduction: four lanes side by side, so that the comparisons do not
+// form one long chain.
+inline double raiseToLargest(double largest, const double* values, uint32_t count) noexcept
+{
+    Pair first = {largest, largest};
+    Pair second = first;
+    uint32_t j = 0;
+    for (; j + 4 <= count; j += 4) {
+        Pair a, b;
+        std::memcpy(&a, values + j, sizeof a);
+        std::memcpy(&b, values + j + 2, sizeof b);
+        first = lanes::raisePeak(first, a);
+        second = lanes::raisePeak(second, b);
+    }
+    first = lanes::raisePeak(first, second);
+    largest = first[0] > first[1] ? first[0] : first[1];
+    for (; j < count; ++j)
+        largest = values[j] > largest ? values[j] : largest;
+    return largest;
+}
+
 inline float levelToDb(double peak) noexcept
 {
     float p = float(peak);
@@ -640,10 +662,8 @@ uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, floa
 void DuckingEngine::transparentOutputs(Block& block, const Chunk& chunk, float* const* outputs, uint32_t end,
                                        bool withDetector) noexcept
 {
-    if (withDetector) {
-        for (uint32_t j = 0; j < end; ++j)
-            block.reductionMax = larger(block.reductionMax, chunk.reduction[j]);
-    }
+    if (withDetector)
+        block.reductionMax = raiseToLargest(block.reductionMax, chunk.reduction, end);
     const double gain = block.mixAndGain.value[1];
     for (int ch = 0; ch < 2; ++ch) {
         float* out = outputs[ch] + chunk.first;
