@@ -488,7 +488,7 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 
     const Pair gained = detectorInput(block, chunk, j);
     // The filter always runs, so it is settled when switched in.
-    chunk.detector[j] = followDetector(block, chunk, j, gained, tickPair(keyCoefficients, keyState, gained));
+    chunk.detector[j] = followDetector(block, chunk, j, gained, tickBandPassPair(keyCoefficients, keyState, gained));
 }
 
 // The detector's input for sample j: the sidechain or the main pair, times the detector gain.
@@ -718,7 +718,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
             }
         }
 
-        const Pair y = tickPair(zoneCoefficients, zoneState, x);
+        const Pair y = tickBellPair(zoneCoefficients, zoneState, x);
         Pair out;
         // In plain listening the general form below comes down to normal * gain (with wet = y
         // at a mode share of 0), unless a lane of y (at mode 0) or of normal is a zero whose

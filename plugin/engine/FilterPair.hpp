@@ -71,11 +71,9 @@ struct PairState {
 struct PairCoefficients {
     lanes::Pair a1, a2, a3;
     lanes::Pair weight; // k for the band-pass output, m for the bell's
-    bool bandPass;
 
     explicit PairCoefficients(const SvfSection& c) noexcept
-        : a1{c.a1, c.a1}, a2{c.a2, c.a2}, a3{c.a3, c.a3},
-          weight{c.bandPass ? c.k : c.m, c.bandPass ? c.k : c.m}, bandPass(c.bandPass)
+        : a1{c.a1, c.a1}, a2{c.a2, c.a2}, a3{c.a3, c.a3}, weight{c.bandPass ? c.k : c.m, c.bandPass ? c.k : c.m}
     {
     }
 };
@@ -182,11 +180,17 @@ inline lanes::Four advanceFourDoubled(const FourDoubledCoefficients& c, FourStat
 }
 #pragma GCC diagnostic pop
 
-// SvfSection::tick on both sections of a pair.
-inline lanes::Pair tickPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+// SvfSection::tick on both sections of a band-pass pair (the detector's, designed before its
+// first tick) and of a bell pair (the zone's, a bell from construction on): each knows its
+// kind, so the tick need not ask.
+inline lanes::Pair tickBandPassPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
-    const lanes::Pair band = advancePair(c, state, x);
-    return c.bandPass ? c.weight * band : x + c.weight * band;
+    return c.weight * advancePair(c, state, x);
+}
+
+inline lanes::Pair tickBellPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+{
+    return x + c.weight * advancePair(c, state, x);
 }
 
 } // namespace hollowave
