@@ -30,6 +30,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 bool gUseAvx = __builtin_cpu_supports("avx");
 #endif
 
+// Four-lane vectors are single registers where the AVX build of the loops runs; elsewhere the
+// loops leave them out, since two pairs side by side are no faster there.
+inline bool fourLanesNative() noexcept
+{
+#if HOLLOWAVE_AVX_PATH
+    return gUseAvx;
+#else
+    return false;
+#endif
+}
+
 // Inputs are conditioned a chunk at a time into buffers on the stack, and each stage runs over
 // a whole chunk before the next.
 constexpr uint32_t kChunkFrames = 64;
@@ -171,9 +182,6 @@ struct DuckingEngine::Block {
     GainComputer::State detector;
     SmootherPair keyBand, zoneBand, mixAndGain, normalAndKeyListen, differenceAndMode;
     bool normalOnly;    // monitor 0 with settled weights
-    // Four-lane vectors are single registers (the AVX build of the loops); elsewhere the loops
-    // leave them out, since two pairs side by side are no faster there.
-    bool fourLanesNative;
     uint32_t counter;   // sampleCounter at the start of the chunk
     FullBandGain fullBand;
     double inPeak, keyPeak, reductionMax;
@@ -215,6 +223,11 @@ bool DuckingEngine::BandDesign::follow(double newFrequency, double newWidth, dou
         changed = true;
     }
     return changed;
+}
+
+bool DuckingEngine::BandDesign::settledAt(const SmootherPair& band) const noexcept
+{
+    return band.settled && frequency == band.value[0] && width == band.value[1];
 }
 
 DuckingEngine::DuckingEngine() noexcept
@@ -294,14 +307,11 @@ void DuckingEngine::process(const float* const* inputs, float* const* outputs, u
 {
     Block block = prepareBlock();
 #if HOLLOWAVE_AVX_PATH
-    if (gUseAvx) {
-        block.fourLanesNative = true;
+    if (gUseAvx)
         runChunksAvx(block, inputs, outputs, frames);
-        finishBlock(block);
-        return;
-    }
+    else
 #endif
-    runChunks(block, inputs, outputs, frames);
+        runChunks(block, inputs, outputs, frames);
     finishBlock(block);
 }
 
@@ -422,7 +432,6 @@ DuckingEngine::Block DuckingEngine::prepareBlock() noexcept
         SmootherPair(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
                      double(controls[Control::mode])),
         false,
-        false,
         sampleCounter,
         FullBandGain(),
         0.0, 0.0, 0.0,
@@ -456,8 +465,7 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
     if (chunk.detectorIdle && !chunk.transparent)
         block.gainComputer.idleSteps(block.detector, chunk.frames);
     // Only the band's smoothing and design are left then, and nothing at all once it is settled.
-    if (chunk.detectorResting && block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
-        fKeyDesign.width == block.keyBand.value[1])
+    if (chunk.detectorResting && fKeyDesign.settledAt(block.keyBand))
         return;
     // A working detector runs in the zone's loop, sample by sample beside the bell, so that
     // the two filters' chains of dependent operations (each about 20 cycles per sample)
@@ -535,10 +543,8 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
     uint32_t from = 0;
     if (chunk.transparent) {
         const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
-        const bool fourLanes = block.fourLanesNative && detectorWorks && doubled &&
-                               DoubledCoefficients::exactFor(keyFilter[0]) &&
-                               block.keyBand.settled && fKeyDesign.frequency == block.keyBand.value[0] &&
-                               fKeyDesign.width == block.keyBand.value[1];
+        const bool fourLanes = fourLanesNative() && detectorWorks && doubled &&
+                               DoubledCoefficients::exactFor(keyFilter[0]) && fKeyDesign.settledAt(block.keyBand);
         if (fourLanes)
             from = transparentFourLaneLoop(block, chunk, outputs);
         else if (detectorWorks)
@@ -557,9 +563,7 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
     // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
     // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
     // unfiltered".
-    const bool steady = chunk.detectorIdle && block.zoneBand.settled && fZoneDesignReductionDb == 0.0 &&
-                        fZoneDesign.frequency == block.zoneBand.value[0] &&
-                        fZoneDesign.width == block.zoneBand.value[1];
+    const bool steady = chunk.detectorIdle && fZoneDesignReductionDb == 0.0 && fZoneDesign.settledAt(block.zoneBand);
     if (steady)
         zoneAndOutputLoop<true, false>(block, chunk, outputs, from, chunk.frames, false);
     else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
@@ -579,8 +583,7 @@ bool DuckingEngine::bellStaysTransparent(const Block& block, const Chunk& chunk)
 {
     return block.normalOnly && block.differenceAndMode.value[1] == 0.0 && !chunk.mainHasZero &&
            (chunk.detectorIdle || !chunk.detectorResting) && fZoneDesignReductionDb == 0.0 &&
-           zoneFilter[0].m == 0.0 && block.zoneBand.settled && fZoneDesign.frequency == block.zoneBand.value[0] &&
-           fZoneDesign.width == block.zoneBand.value[1];
+           fZoneDesign.settledAt(block.zoneBand);
 }
 
 // The chunk under a transparent bell (bellStaysTransparent): the bell's states run on, the
@@ -634,8 +637,8 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
 // and "signed zeros under a transparent bell".
 uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
-    FourState state(keyFilter, zoneFilter);
-    const FourDoubledCoefficients coefficients(keyFilter[0], zoneFilter[0]);
+    FourState state{PairState(keyFilter), PairState(zoneFilter)};
+    const FourDoubledCoefficients coefficients{DoubledCoefficients(keyFilter[0]), DoubledCoefficients(zoneFilter[0])};
     const Pair halfK = {0.5 * keyFilter[0].k, 0.5 * keyFilter[0].k}; // k band = (k / 2) (2 band), exactly
     uint32_t end = 0;
     for (; end < chunk.frames; ++end) {

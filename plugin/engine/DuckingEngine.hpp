@@ -109,11 +109,14 @@ private:
         void invalidate() noexcept;
         // Brings prewarp and q up to date; false when both already were.
         bool follow(double newFrequency, double newWidth, double rate) noexcept;
+        // The band's smoothing has settled where this design was made: every design of the
+        // block would find its band unchanged.
+        bool settledAt(const struct SmootherPair& band) const noexcept;
     };
 
     // What a block derives from the controls and the rate alone, kept with the controls and
     // the rate it came from: hosts send block after block with nothing changed, and deriving
-    // (five exponentials and three powers of ten) costs a few hundred cycles a block.
+    // (four exponentials and four powers of ten) costs a few hundred cycles a block.
     struct Derived {
         EngineControls controls;
         double sampleRate;

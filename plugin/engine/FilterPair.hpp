@@ -136,9 +136,8 @@ struct FourState {
     lanes::Four ic1;
     lanes::Four ic2;
 
-    FourState(const SvfSection (&key)[2], const SvfSection (&zone)[2]) noexcept
-        : ic1(lanes::join(PairState(key).ic1, PairState(zone).ic1)),
-          ic2(lanes::join(PairState(key).ic2, PairState(zone).ic2))
+    FourState(const PairState& key, const PairState& zone) noexcept
+        : ic1(lanes::join(key.ic1, zone.ic1)), ic2(lanes::join(key.ic2, zone.ic2))
     {
     }
 
@@ -149,10 +148,8 @@ struct FourState {
 struct FourDoubledCoefficients {
     lanes::Four a1, a2, a3;
 
-    FourDoubledCoefficients(const SvfSection& key, const SvfSection& zone) noexcept
-        : a1(lanes::join(DoubledCoefficients(key).a1, DoubledCoefficients(zone).a1)),
-          a2(lanes::join(DoubledCoefficients(key).a2, DoubledCoefficients(zone).a2)),
-          a3(lanes::join(DoubledCoefficients(key).a3, DoubledCoefficients(zone).a3))
+    FourDoubledCoefficients(const DoubledCoefficients& key, const DoubledCoefficients& zone) noexcept
+        : a1(lanes::join(key.a1, zone.a1)), a2(lanes::join(key.a2, zone.a2)), a3(lanes::join(key.a3, zone.a3))
     {
     }
 };
