@@ -264,8 +264,10 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
     Chunk chunk;
     for (chunk.first = 0; chunk.first < frames; chunk.first += kChunkFrames) {
         chunk.frames = std::min(frames - chunk.first, kChunkFrames);
-        const ChunkSummary left = conditionInput(main[0], chunk.first, chunk.frames, chunk.main[0]);
-        const ChunkSummary right = conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1]);
+        const ChunkSummary left =
+            conditionInput(main[0], chunk.first, chunk.frames, chunk.main[0], fourLanesNative());
+        const ChunkSummary right =
+            conditionInput(main[1], chunk.first, chunk.frames, chunk.main[1], fourLanesNative());
         const float mainPeak = larger(left.peak, right.peak);
         chunk.mainSilent = left.silent && right.silent;
         chunk.mainHasZero = left.hasZero || right.hasZero;
@@ -275,8 +277,10 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         chunk.keySilent = false;
         float keyPeak = mainPeak;
         if (!block.detectMain) {
-            const ChunkSummary keyLeft = conditionKey(side[0], chunk.first, chunk.frames, chunk.key[0]);
-            const ChunkSummary keyRight = conditionKey(side[1], chunk.first, chunk.frames, chunk.key[1]);
+            const ChunkSummary keyLeft =
+                conditionKey(side[0], chunk.first, chunk.frames, chunk.key[0], fourLanesNative());
+            const ChunkSummary keyRight =
+                conditionKey(side[1], chunk.first, chunk.frames, chunk.key[1], fourLanesNative());
             chunk.keySilent = keyLeft.silent && keyRight.silent;
             keyPeak = larger(keyLeft.peak, keyRight.peak);
         }

@@ -1,5 +1,9 @@
 // What the engine reads instead of the host's samples, a chunk at a time: every sample finite
 // and within +-64, with the few facts about the chunk that let the later stages skip work.
+//
+// `wide` runs eight lanes at a time; it is for the AVX build of the loops, where eight floats
+// are one register and the eight-lane code is encoded for AVX. Elsewhere four at a time. Both
+// give the same bits.
 #pragma once
 
 #include "LaneVectors.hpp"
@@ -16,59 +20,106 @@ struct ChunkSummary {
     bool hasZero; // some sample reads as +0 or -0
 };
 
+namespace conditioning {
+
+// Louder than any real signal, low enough that nothing further on can overflow.
+constexpr float kLimit = 64.0f;
+
+// The loops below are written once for both widths. They are always folded into their caller,
+// so that the eight-lane one only ever runs inside code encoded for AVX.
+#define HOLLOWAVE_CONDITIONING_LOOP __attribute__((always_inline)) inline
+
+// True when every one of `count` samples is +0 by its bits. Stops at the first lanes with a
+// bit set, so a playing signal costs one look.
+template <typename Lanes>
+HOLLOWAVE_CONDITIONING_LOOP bool allPositiveZero(const float* samples, uint32_t count) noexcept
+{
+    constexpr uint32_t width = sizeof(Lanes) / sizeof(float);
+    uint32_t j = 0;
+    for (; j + width <= count; j += width)
+        if (lanes::anyBitSet(lanes::loadFloats<Lanes>(samples + j)))
+            return false;
+    for (; j < count; ++j) {
+        uint32_t bits;
+        std::memcpy(&bits, samples + j, sizeof bits);
+        if (bits != 0)
+            return false;
+    }
+    return true;
+}
+
+// The loop keeps only the largest and the smallest magnitude: the smallest is 0 exactly when
+// some sample is a zero of either sign, and a chunk whose largest is 0 holds zeros only, so
+// whether all of them are +0 is asked of the written samples then, not of every chunk.
+template <typename Lanes>
+HOLLOWAVE_CONDITIONING_LOOP ChunkSummary condition(const float* in, uint32_t count, float* out) noexcept
+{
+    constexpr uint32_t width = sizeof(Lanes) / sizeof(float);
+    const Lanes high = lanes::filled<Lanes>(kLimit);
+    const Lanes low = lanes::filled<Lanes>(-kLimit);
+    Lanes largest = lanes::filled<Lanes>(0.0f);
+    Lanes smallest = high;
+    uint32_t j = 0;
+#pragma GCC unroll 4
+    for (; j + width <= count; j += width) {
+        const Lanes v = lanes::finiteWithin(lanes::loadFloats<Lanes>(in + j), high, low);
+        const Lanes magnitude = lanes::absolute(v);
+        largest = lanes::larger(largest, magnitude);
+        smallest = lanes::smaller(smallest, magnitude);
+        lanes::storeFloats(out + j, v);
+    }
+    float peak = lanes::largestLane(largest);
+    float lowest = lanes::smallestLane(smallest);
+    for (; j < count; ++j) {
+        float v = in[j];
+        v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
+        v = v < kLimit ? v : kLimit;
+        v = v > -kLimit ? v : -kLimit;
+        out[j] = v;
+        const float magnitude = std::fabs(v);
+        peak = magnitude > peak ? magnitude : peak;
+        lowest = magnitude < lowest ? magnitude : lowest;
+    }
+    return {peak, peak == 0.0f && allPositiveZero<Lanes>(out, count), lowest == 0.0f};
+}
+
+#undef HOLLOWAVE_CONDITIONING_LOOP
+
+HOLLOWAVE_OCTET_CODE inline ChunkSummary conditionWide(const float* in, uint32_t count, float* out) noexcept
+{
+    return condition<lanes::Octet>(in, count, out);
+}
+
+HOLLOWAVE_OCTET_CODE inline bool allPositiveZeroWide(const float* samples, uint32_t count) noexcept
+{
+    return allPositiveZero<lanes::Octet>(samples, count);
+}
+
+} // namespace conditioning
+
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
-inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_t count, float* out,
+                                   bool wide) noexcept
 {
     if (channel == nullptr) {
         std::memset(out, 0, count * sizeof(float));
         return {0.0f, true, true};
     }
-    lanes::QuadMask anything = {0, 0, 0, 0};
-    lanes::QuadMask zeros = {0, 0, 0, 0};
-    lanes::Quad peaks = lanes::broadcast(0.0f);
-    uint32_t j = 0;
-    for (; j + 4 <= count; j += 4) {
-        const lanes::Quad v = lanes::finiteWithin(lanes::loadQuad(channel + first + j), 64.0f);
-        anything |= lanes::bitsOf(v);
-        zeros |= lanes::isZero(v);
-        peaks = lanes::raisePeak(peaks, lanes::absolute(v));
-        lanes::storeQuad(out + j, v);
-    }
-    const float lowPeak = peaks[0] > peaks[1] ? peaks[0] : peaks[1];
-    const float highPeak = peaks[2] > peaks[3] ? peaks[2] : peaks[3];
-    ChunkSummary summary = {lowPeak > highPeak ? lowPeak : highPeak,
-                            (anything[0] | anything[1] | anything[2] | anything[3]) == 0,
-                            (zeros[0] | zeros[1] | zeros[2] | zeros[3]) != 0};
-    for (; j < count; ++j) {
-        float v = channel[first + j];
-        v = std::fabs(v) <= 3.40282347e38f ? v : 0.0f;
-        v = v > 64.0f ? 64.0f : v;
-        v = v < -64.0f ? -64.0f : v;
-        out[j] = v;
-        summary.peak = summary.peak > std::fabs(v) ? summary.peak : std::fabs(v);
-        summary.silent = summary.silent && v == 0.0f && !std::signbit(v);
-        summary.hasZero = summary.hasZero || v == 0.0f;
-    }
-    return summary;
+    if (wide)
+        return conditioning::conditionWide(channel + first, count, out);
+    return conditioning::condition<lanes::Quad>(channel + first, count, out);
 }
 
 // conditionInput for a sidechain, which is often exactly silent for long stretches: when every
-// sample is +0 already, one pass that only reads is enough to know it.
-inline ChunkSummary conditionKey(const float* channel, uint32_t first, uint32_t count, float* out) noexcept
+// sample is +0 already, a look that only reads is enough to know it. (A chunk with bits set
+// may still read as silent: NaN does.)
+inline ChunkSummary conditionKey(const float* channel, uint32_t first, uint32_t count, float* out, bool wide) noexcept
 {
     if (channel != nullptr) {
-        lanes::QuadMask quadBits = {0, 0, 0, 0};
-        uint32_t j = 0;
-        for (; j + 4 <= count; j += 4)
-            quadBits |= lanes::bitsOf(lanes::loadQuad(channel + first + j));
-        uint32_t bits = quadBits[0] | quadBits[1] | quadBits[2] | quadBits[3];
-        for (; j < count; ++j) {
-            uint32_t sample;
-            std::memcpy(&sample, channel + first + j, sizeof sample);
-            bits |= sample;
-        }
-        if (bits != 0)
-            return conditionInput(channel, first, count, out);
+        const bool zeros = wide ? conditioning::allPositiveZeroWide(channel + first, count)
+                                : conditioning::allPositiveZero<lanes::Quad>(channel + first, count);
+        if (!zeros)
+            return conditionInput(channel, first, count, out, wide);
     }
     std::memset(out, 0, count * sizeof(float));
     return {0.0f, true, true};

@@ -1,10 +1,10 @@
 // Two doubles side by side (`Pair`: left and right channel, or one filter pair's two sections)
-// and four floats side by side (`Quad`: four input samples), with the few operations the
-// engine needs. Each lane computes exactly what the scalar expression would: IEEE operations
-// lane by lane, no contraction, no reassociation, so a lane's bits never depend on which
-// implementation ran.
+// and four or eight floats side by side (`Quad`, `Octet`: one channel's input samples), with
+// the few operations the engine needs. Each lane computes exactly what the scalar expression
+// would: IEEE operations lane by lane, no contraction, no reassociation, so a lane's bits never
+// depend on which implementation ran.
 //
-// Where the compiler targets SSE2 the types are the compiler's 16-byte vectors and a lane-wise
+// Where the compiler targets SSE2 the types are the compiler's vectors and a lane-wise
 // operation is one instruction. Everywhere else (another architecture, or a build that defines
 // HOLLOWAVE_PORTABLE_LANES to test this path) they are plain arrays of standard C++, slower
 // but bit for bit the same.
@@ -16,7 +16,7 @@
 
 #if defined(__SSE2__) && !defined(HOLLOWAVE_PORTABLE_LANES)
 #define HOLLOWAVE_SSE2_LANES 1
-#include <emmintrin.h>
+#include <immintrin.h>
 #else
 #define HOLLOWAVE_SSE2_LANES 0
 #endif
@@ -27,8 +27,6 @@ namespace hollowave::lanes {
 
 typedef double Pair __attribute__((vector_size(16)));
 typedef int64_t PairMask __attribute__((vector_size(16)));
-typedef float Quad __attribute__((vector_size(16)));
-typedef int32_t QuadMask __attribute__((vector_size(16)));
 
 constexpr const char* kLaneKind = "sse2";
 
@@ -44,36 +42,6 @@ inline Pair absolute(Pair v) noexcept { return Pair((PairMask)v & PairMask{INT64
 
 // value > peak ? value : peak, lane by lane: a NaN value keeps the peak.
 inline Pair raisePeak(Pair peak, Pair value) noexcept { return Pair(_mm_max_pd(__m128d(value), __m128d(peak))); }
-
-inline Quad loadQuad(const float* from) noexcept
-{
-    Quad v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
-
-inline void storeQuad(float* to, Quad v) noexcept { std::memcpy(to, &v, sizeof v); }
-
-inline Quad broadcast(float value) noexcept { return Quad{value, value, value, value}; }
-
-inline Quad absolute(Quad v) noexcept { return Quad((QuadMask)v & QuadMask{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}); }
-
-// Infinity and NaN read as +0; the rest is limited to +-limit.
-inline Quad finiteWithin(Quad v, float limit) noexcept
-{
-    v = Quad((QuadMask)v & (absolute(v) <= broadcast(3.40282347e38f))); // false for infinity and NaN
-    // minps gives v < limit ? v : limit, maxps v > -limit ? v : -limit: with no NaN left, the
-    // plain clamp, zeros keeping their sign.
-    v = Quad(_mm_min_ps(__m128(v), __m128(broadcast(limit))));
-    return Quad(_mm_max_ps(__m128(v), __m128(broadcast(-limit))));
-}
-
-inline Quad raisePeak(Quad peak, Quad value) noexcept { return Quad(_mm_max_ps(__m128(peak), __m128(value))); }
-
-inline QuadMask bitsOf(Quad v) noexcept { return (QuadMask)v; }
-
-// All bits set in the lanes that hold +0 or -0.
-inline QuadMask isZero(Quad v) noexcept { return v == broadcast(0.0f); }
 
 // {double(*left), double(*right)}: widening is exact.
 inline Pair loadPair(const float* left, const float* right) noexcept
@@ -113,6 +81,125 @@ inline Four select(FourMask mask, Four ifSet, Four ifClear) noexcept
 }
 
 inline Four absolute(Four v) noexcept { return Four((FourMask)v & FourMask{INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX}); }
+
+// Four and eight floats: one channel's input samples side by side. Eight are one 32-byte AVX
+// register: every function that takes or gives an Octet is encoded for AVX
+// (HOLLOWAVE_OCTET_CODE) and runs only where the AVX build of the loops runs; code built
+// without AVX may call such a function only through pointers, never passing an Octet. (Left
+// to itself, the compiler takes an eight-lane comparison apart lane by lane where it cannot
+// use AVX, and does not turn a clamp against constants into minps.) The clamps and peaks are
+// minps and maxps, which give `a < b ? a : b` and `a > b ? a : b` lane by lane.
+typedef float Quad __attribute__((vector_size(16)));
+typedef float Octet __attribute__((vector_size(32)));
+#define HOLLOWAVE_OCTET_CODE __attribute__((target("avx")))
+
+template <typename V>
+V loadFloats(const float* from) noexcept;
+
+template <typename V>
+V filled(float value) noexcept;
+
+template <>
+inline Quad loadFloats<Quad>(const float* from) noexcept
+{
+    return Quad(_mm_loadu_ps(from));
+}
+
+inline void storeFloats(float* to, Quad v) noexcept { _mm_storeu_ps(to, __m128(v)); }
+
+template <>
+inline Quad filled<Quad>(float value) noexcept
+{
+    return Quad(_mm_set1_ps(value));
+}
+
+inline Quad absolute(Quad v) noexcept
+{
+    return Quad(_mm_and_ps(__m128(v), _mm_castsi128_ps(_mm_set1_epi32(INT32_MAX))));
+}
+
+// Infinity and NaN read as +0; the rest is limited to [low, high], zeros keeping their sign.
+inline Quad finiteWithin(Quad v, Quad high, Quad low) noexcept
+{
+    const __m128 finite = _mm_cmple_ps(__m128(absolute(v)), _mm_set1_ps(3.40282347e38f)); // not infinity, NaN
+    const __m128 clamped = _mm_min_ps(_mm_and_ps(__m128(v), finite), __m128(high));
+    return Quad(_mm_max_ps(clamped, __m128(low)));
+}
+
+// Lane by lane the larger and the smaller of two vectors without NaN.
+inline Quad larger(Quad a, Quad b) noexcept { return Quad(_mm_max_ps(__m128(a), __m128(b))); }
+inline Quad smaller(Quad a, Quad b) noexcept { return Quad(_mm_min_ps(__m128(a), __m128(b))); }
+
+// The largest and the smallest lane (no NaN), halving the lanes until one is left.
+inline float largestLane(Quad v) noexcept
+{
+    v = larger(v, Quad(__builtin_shufflevector(v, v, 2, 3, 2, 3)));
+    return larger(v, Quad(__builtin_shufflevector(v, v, 1, 1, 1, 1)))[0];
+}
+
+inline float smallestLane(Quad v) noexcept
+{
+    v = smaller(v, Quad(__builtin_shufflevector(v, v, 2, 3, 2, 3)));
+    return smaller(v, Quad(__builtin_shufflevector(v, v, 1, 1, 1, 1)))[0];
+}
+
+// True when any lane has any bit set (a -0 counts, a NaN too).
+inline bool anyBitSet(Quad v) noexcept
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_castps_si128(__m128(v)), _mm_setzero_si128())) != 0xFFFF;
+}
+
+template <>
+HOLLOWAVE_OCTET_CODE inline Octet loadFloats<Octet>(const float* from) noexcept
+{
+    return Octet(_mm256_loadu_ps(from));
+}
+
+HOLLOWAVE_OCTET_CODE inline void storeFloats(float* to, Octet v) noexcept { _mm256_storeu_ps(to, __m256(v)); }
+
+template <>
+HOLLOWAVE_OCTET_CODE inline Octet filled<Octet>(float value) noexcept
+{
+    return Octet(_mm256_set1_ps(value));
+}
+
+HOLLOWAVE_OCTET_CODE inline Octet absolute(Octet v) noexcept
+{
+    return Octet(_mm256_and_ps(__m256(v), _mm256_castsi256_ps(_mm256_set1_epi32(INT32_MAX))));
+}
+
+HOLLOWAVE_OCTET_CODE inline Octet finiteWithin(Octet v, Octet high, Octet low) noexcept
+{
+    const __m256 finite = _mm256_cmp_ps(__m256(absolute(v)), _mm256_set1_ps(3.40282347e38f), _CMP_LE_OQ);
+    const __m256 clamped = _mm256_min_ps(_mm256_and_ps(__m256(v), finite), __m256(high));
+    return Octet(_mm256_max_ps(clamped, __m256(low)));
+}
+
+HOLLOWAVE_OCTET_CODE inline Octet larger(Octet a, Octet b) noexcept
+{
+    return Octet(_mm256_max_ps(__m256(a), __m256(b)));
+}
+
+HOLLOWAVE_OCTET_CODE inline Octet smaller(Octet a, Octet b) noexcept
+{
+    return Octet(_mm256_min_ps(__m256(a), __m256(b)));
+}
+
+HOLLOWAVE_OCTET_CODE inline float largestLane(Octet v) noexcept
+{
+    return largestLane(larger(Quad(_mm256_castps256_ps128(__m256(v))), Quad(_mm256_extractf128_ps(__m256(v), 1))));
+}
+
+HOLLOWAVE_OCTET_CODE inline float smallestLane(Octet v) noexcept
+{
+    return smallestLane(smaller(Quad(_mm256_castps256_ps128(__m256(v))), Quad(_mm256_extractf128_ps(__m256(v), 1))));
+}
+
+HOLLOWAVE_OCTET_CODE inline bool anyBitSet(Octet v) noexcept
+{
+    const __m256i bits = _mm256_castps_si256(__m256(v));
+    return !_mm256_testz_si256(bits, bits);
+}
 #pragma GCC diagnostic pop
 
 #else // portable
@@ -161,76 +248,12 @@ inline Pair raisePeak(Pair peak, Pair value) noexcept
     return {{value[0] > peak[0] ? value[0] : peak[0], value[1] > peak[1] ? value[1] : peak[1]}};
 }
 
-struct Quad {
-    float lane[4];
-    float operator[](int i) const noexcept { return lane[i]; }
-};
-
-struct QuadMask {
-    uint32_t lane[4];
-    uint32_t operator[](int i) const noexcept { return lane[i]; }
-    QuadMask& operator|=(QuadMask o) noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            lane[i] |= o.lane[i];
-        return *this;
-    }
-};
-
-inline Quad loadQuad(const float* from) noexcept
-{
-    Quad v;
-    std::memcpy(v.lane, from, sizeof v.lane);
-    return v;
-}
-
-inline void storeQuad(float* to, Quad v) noexcept { std::memcpy(to, v.lane, sizeof v.lane); }
-
-inline Quad broadcast(float value) noexcept { return {{value, value, value, value}}; }
-
-inline Quad absolute(Quad v) noexcept
-{
-    for (float& x : v.lane)
-        x = std::fabs(x);
-    return v;
-}
-
-inline Quad finiteWithin(Quad v, float limit) noexcept
-{
-    for (float& x : v.lane) {
-        x = std::fabs(x) <= 3.40282347e38f ? x : 0.0f;
-        x = x > limit ? limit : x;
-        x = x < -limit ? -limit : x;
-    }
-    return v;
-}
-
-inline Quad raisePeak(Quad peak, Quad value) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        peak.lane[i] = peak.lane[i] > value.lane[i] ? peak.lane[i] : value.lane[i];
-    return peak;
-}
-
-inline QuadMask bitsOf(Quad v) noexcept
-{
-    QuadMask bits;
-    std::memcpy(bits.lane, v.lane, sizeof bits.lane);
-    return bits;
-}
-
 inline Pair loadPair(const float* left, const float* right) noexcept { return {{double(*left), double(*right)}}; }
 
 inline void storePair(float* left, float* right, Pair v) noexcept
 {
     *left = float(v[0]);
     *right = float(v[1]);
-}
-
-inline QuadMask isZero(Quad v) noexcept
-{
-    return {{v.lane[0] == 0.0f ? ~0u : 0u, v.lane[1] == 0.0f ? ~0u : 0u, v.lane[2] == 0.0f ? ~0u : 0u,
-             v.lane[3] == 0.0f ? ~0u : 0u}};
 }
 
 struct FourMask {
@@ -281,6 +304,102 @@ inline Four absolute(Four v) noexcept
     for (double& x : v.lane)
         x = std::fabs(x);
     return v;
+}
+
+// N floats side by side.
+#define HOLLOWAVE_OCTET_CODE
+template <int N>
+struct FloatLanes {
+    float lane[N];
+};
+using Quad = FloatLanes<4>;
+using Octet = FloatLanes<8>;
+
+template <typename V>
+inline V loadFloats(const float* from) noexcept
+{
+    V v;
+    std::memcpy(v.lane, from, sizeof v.lane);
+    return v;
+}
+
+template <int N>
+inline void storeFloats(float* to, FloatLanes<N> v) noexcept
+{
+    std::memcpy(to, v.lane, sizeof v.lane);
+}
+
+template <typename V>
+inline V filled(float value) noexcept
+{
+    V v;
+    for (float& x : v.lane)
+        x = value;
+    return v;
+}
+
+template <int N>
+inline FloatLanes<N> absolute(FloatLanes<N> v) noexcept
+{
+    for (float& x : v.lane)
+        x = std::fabs(x);
+    return v;
+}
+
+template <int N>
+inline FloatLanes<N> finiteWithin(FloatLanes<N> v, FloatLanes<N> high, FloatLanes<N> low) noexcept
+{
+    for (int i = 0; i < N; ++i) {
+        float x = std::fabs(v.lane[i]) <= 3.40282347e38f ? v.lane[i] : 0.0f;
+        x = x < high.lane[i] ? x : high.lane[i];
+        v.lane[i] = x > low.lane[i] ? x : low.lane[i];
+    }
+    return v;
+}
+
+template <int N>
+inline FloatLanes<N> larger(FloatLanes<N> a, FloatLanes<N> b) noexcept
+{
+    for (int i = 0; i < N; ++i)
+        a.lane[i] = a.lane[i] > b.lane[i] ? a.lane[i] : b.lane[i];
+    return a;
+}
+
+template <int N>
+inline FloatLanes<N> smaller(FloatLanes<N> a, FloatLanes<N> b) noexcept
+{
+    for (int i = 0; i < N; ++i)
+        a.lane[i] = a.lane[i] < b.lane[i] ? a.lane[i] : b.lane[i];
+    return a;
+}
+
+template <int N>
+inline float largestLane(FloatLanes<N> v) noexcept
+{
+    float largest = v.lane[0];
+    for (float x : v.lane)
+        largest = x > largest ? x : largest;
+    return largest;
+}
+
+template <int N>
+inline float smallestLane(FloatLanes<N> v) noexcept
+{
+    float smallest = v.lane[0];
+    for (float x : v.lane)
+        smallest = x < smallest ? x : smallest;
+    return smallest;
+}
+
+template <int N>
+inline bool anyBitSet(FloatLanes<N> v) noexcept
+{
+    uint32_t bits[N];
+    std::memcpy(bits, v.lane, sizeof bits);
+    uint32_t either = 0;
+    for (uint32_t b : bits)
+        either |= b;
+    return either != 0;
 }
 
 #endif
