@@ -20,6 +20,8 @@ struct ChunkSummary {
     bool hasZero; // some sample reads as +0 or -0
 };
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Octet: eight lanes never cross into code built without AVX
 namespace conditioning {
 
 // Louder than any real signal, low enough that nothing further on can overflow.
@@ -96,6 +98,7 @@ HOLLOWAVE_OCTET_CODE inline bool allPositiveZeroWide(const float* samples, uint3
 }
 
 } // namespace conditioning
+#pragma GCC diagnostic pop
 
 // Missing channels, infinities and NaN read as silence; the rest is limited to +-64.
 inline ChunkSummary conditionInput(const float* channel, uint32_t first, uint32_t count, float* out,

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -72,7 +73,8 @@ void matchThePlainRecipe()
                      // silence, 6 noise swelling from -50 dB to +6 dB and back, 7 silence, then noise below
                      // the threshold, then kicks, under a main input with zeros of both signs, 8 kicks for a
                      // second, then silence while the main input plays on, 9 noise wobbling 5 dB either
-                     // side of -30 dB three times a second
+                     // side of -30 dB three times a second, 10 kicks whose chunks start with
+                     // exact silence, under main and key input with non-finite, huge and -0 samples
         bool automated = true; // controls move now and then between blocks
     };
     const Scenario scenarios[] = {
@@ -117,6 +119,7 @@ void matchThePlainRecipe()
         {"noise in the knee, held", 48000,
          programControls(0, {{C::threshold, -30}, {C::ratio, 3}, {C::depth, 12}, {C::hold, 40}, {C::keyFilter, 0}}),
          9},
+        {"hostile samples, late kicks", 48000, programControls(0, {{C::hold, 0}, {C::release, 40}}), 10},
     };
     std::mt19937 random(7);
     for (const Scenario& s : scenarios) {
@@ -165,6 +168,24 @@ void matchThePlainRecipe()
                 const float gain = float(std::pow(10.0, db / 20.0));
                 m.key.left[i] *= gain;
                 m.key.right[i] *= gain;
+            }
+        }
+        if (s.keyKind == 10) {
+            // Each 64-frame stretch of the key is exactly silent up to a point late in it; a
+            // non-finite, out-of-range or negative-zero sample now and then in all four channels.
+            const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                      -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(),
+                                      -std::numeric_limits<float>::max(), 100.0f, -65.0f, -0.0f};
+            for (size_t i = 0; i < frames; ++i) {
+                if (i % 64 < 40 + i / 64 % 23) {
+                    m.key.left[i] = 0.0f;
+                    m.key.right[i] = 0.0f;
+                }
+                if (i % 331 == 0) {
+                    const float special = specials[i / 331 % 8];
+                    m.main.left[i] = m.key.right[i] = special;
+                    m.main.right[i + 7] = m.key.left[i + 7] = special; // i + 7 < frames: 331 does not divide it
+                }
             }
         }
         if (s.keyKind == 4) { // 50 ms bursts, long enough silences for a full release, faint tails
