@@ -15,6 +15,7 @@
 namespace hollowave {
 
 using lanes::Pair;
+using lanes::PairMask;
 
 namespace {
 
@@ -507,9 +508,16 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
     // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
     // unfiltered".
     const bool steady = chunk.detectorIdle && fZoneDesignReductionDb == 0.0 && fZoneDesign.settledAt(block.zoneBand);
+    const bool fullBand = block.normalOnly && block.differenceAndMode.value[1] != 0.0;
+    const bool fourLanes =
+        fourLanesNative() && detectorWorks && from < chunk.frames && fKeyDesign.settledAt(block.keyBand);
     if (steady)
         zoneAndOutputLoop<true, false>(block, chunk, outputs, from, chunk.frames, false);
-    else if (block.normalOnly && block.differenceAndMode.value[1] != 0.0)
+    else if (fourLanes && fullBand)
+        fourLaneZoneAndOutputLoop<true>(block, chunk, outputs, from, chunk.frames);
+    else if (fourLanes)
+        fourLaneZoneAndOutputLoop<false>(block, chunk, outputs, from, chunk.frames);
+    else if (fullBand)
         zoneAndOutputLoop<false, true>(block, chunk, outputs, from, chunk.frames, detectorWorks);
     else
         zoneAndOutputLoop<false, false>(block, chunk, outputs, from, chunk.frames, detectorWorks);
@@ -640,76 +648,136 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
-    // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
-    // (fullBand) with a settled mode share above 0.
-    const double mode = block.differenceAndMode.value[1];
-    const bool plain = block.normalOnly && (fullBand || mode == 0.0);
+    const bool plain = plainListening<fullBand>(block);
     for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
         const Pair x = lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j]);
         const double reduction = steady ? 0.0 : reductionAt(block, chunk, j);
-
-        if constexpr (!steady) {
-            block.zoneBand.advance(block.a);
-            if (((block.counter + j) & 15u) == 0) {
-                // A design with the same band and reduction is skipped. Exact by "defaults, kick".
-                const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
-                if (bandChanged || reduction != fZoneDesignReductionDb) {
-                    zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
-                    copyCoefficients(zoneFilter[1], zoneFilter[0]);
-                    zoneCoefficients = PairCoefficients(zoneFilter[0]);
-                    fZoneDesignReductionDb = reduction;
-                }
-            }
-        }
-
+        if (!steady && designZone(block, j, reduction))
+            zoneCoefficients = PairCoefficients(zoneFilter[0]);
         const Pair y = tickBellPair(zoneCoefficients, zoneState, x);
-        Pair out;
-        // In plain listening the general form below comes down to normal * gain (with wet = y
-        // at a mode share of 0), unless a lane of y (at mode 0) or of normal is a zero whose
-        // sign it could change, or the output is not finite: one test for all of it, and the
-        // general form where it fails. Exact by "defaults, kick", "noise below threshold" and
-        // "full band pumping".
-        bool done = false;
-        if (plain) {
-            const Pair zero = {0.0, 0.0};
-            if constexpr (fullBand) {
-                const Pair wet = y + mode * (x * block.fullBand.at(reduction) - y);
-                const Pair normal = x + block.mixAndGain.value[0] * (wet - x);
-                out = normal * block.mixAndGain.value[1];
-                done = !lanes::anyLane((normal == zero) | (out - out != zero));
-            } else {
-                const Pair normal = x + block.mixAndGain.value[0] * (y - x);
-                out = normal * block.mixAndGain.value[1];
-                done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
-            }
-        }
-        if (!done) {
-            block.mixAndGain.advance(block.a);
-            block.normalAndKeyListen.advance(block.a);
-            block.differenceAndMode.advance(block.a);
-            out = generalOutput(block, chunk, j, x, y, reduction);
-            // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
-            const Pair finiteCheck = out - out; // 0 where finite, NaN otherwise
-            if (lanes::anyLane(finiteCheck != Pair{0.0, 0.0})) {
-                for (int ch = 0; ch < 2; ++ch) {
-                    if (!(finiteCheck[ch] == 0.0)) {
-                        zoneState.clearLane(ch);
-                        out[ch] = x[ch];
-                    }
-                }
-            }
-        }
-        lanes::storePair(&outputs[0][chunk.first + j], &outputs[1][chunk.first + j], out);
-
-        block.outPeak = lanes::raisePeak(block.outPeak, lanes::absolute(out));
-        if (!steady && reduction > block.reductionMax)
-            block.reductionMax = reduction;
+        outputSample<steady, fullBand>(block, chunk, outputs, j, x, y, reduction, plain,
+                                       [&zoneState](PairMask lanes) { zoneState.clearLanes(lanes); });
     }
     zoneState.storeTo(zoneFilter);
     if (withDetector)
         keyState.storeTo(keyFilter);
+}
+
+// zoneAndOutputLoop with a working detector whose band is settled where it was designed, where
+// four lanes are native: the detector runs one sample ahead of the bell, so that its filter's
+// tick for the next sample and the bell's for this one run as one four-lane filter. The
+// detector's coefficients stay as they are over the chunk, and the bell's next tick only ever
+// waits for this sample's design. Exact by "defaults, kick", "full band pumping" and "kick
+// bursts" (on the vector path).
+template <bool fullBand>
+void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
+                                              uint32_t to) noexcept
+{
+    const PairCoefficients keyCoefficients(keyFilter[0]);
+    PairCoefficients zoneCoefficients(zoneFilter[0]);
+    PairState keyState(keyFilter);
+    Pair gained = detectorInput(block, chunk, from);
+    Pair filtered = tickBandPassPair(keyCoefficients, keyState, gained);
+    FourState state(keyState, PairState(zoneFilter));
+    FourCoefficients coefficients(keyCoefficients, zoneCoefficients);
+    const bool plain = plainListening<fullBand>(block);
+    for (uint32_t j = from; j < to; ++j) {
+        chunk.detector[j] = followDetector(block, chunk, j, gained, filtered);
+        const Pair x = lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j]);
+        const double reduction = chunk.reduction[j];
+        if (designZone(block, j, reduction)) {
+            zoneCoefficients = PairCoefficients(zoneFilter[0]);
+            coefficients = FourCoefficients(keyCoefficients, zoneCoefficients);
+        }
+        Pair y;
+        if (j + 1 < to) {
+            gained = detectorInput(block, chunk, j + 1);
+            const lanes::Four weighted = tickFour(coefficients, state, lanes::join(gained, x));
+            filtered = lanes::lowHalf(weighted);
+            y = x + lanes::highHalf(weighted);
+        } else { // the chunk's last sample: the detector has nothing ahead
+            PairState zoneState = state.zone();
+            y = tickBellPair(zoneCoefficients, zoneState, x);
+            state = FourState(state.key(), zoneState);
+        }
+        outputSample<false, fullBand>(block, chunk, outputs, j, x, y, reduction, plain,
+                                      [&state](PairMask lanes) { state.clearZoneLanes(lanes); });
+    }
+    state.key().storeTo(keyFilter);
+    state.zone().storeTo(zoneFilter);
+}
+
+// Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
+// (fullBand) with a settled mode share above 0.
+template <bool fullBand>
+inline bool DuckingEngine::plainListening(const Block& block) noexcept
+{
+    return block.normalOnly && (fullBand || block.differenceAndMode.value[1] == 0.0);
+}
+
+// The zone's band smoothing for sample j, and its design on every 16th sample, which is
+// skipped when band and reduction are the same as at the last one. Exact by "defaults, kick".
+// True when the zone's coefficients changed.
+inline bool DuckingEngine::designZone(Block& block, uint32_t j, double reduction) noexcept
+{
+    block.zoneBand.advance(block.a);
+    if (((block.counter + j) & 15u) != 0)
+        return false;
+    const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
+    if (!bandChanged && reduction == fZoneDesignReductionDb)
+        return false;
+    zoneFilter[0].setBellPrewarped(fZoneDesign.prewarp, fZoneDesign.q, reduction);
+    copyCoefficients(zoneFilter[1], zoneFilter[0]);
+    fZoneDesignReductionDb = reduction;
+    return true;
+}
+
+// Output j from the main pair x and the bell's output y, written with the block's peaks. Lanes
+// gone non-finite play their dry input, and `restartBell` is given them.
+template <bool steady, bool fullBand, typename RestartBell>
+inline void DuckingEngine::outputSample(Block& block, const Chunk& chunk, float* const* outputs, uint32_t j, Pair x,
+                                        Pair y, double reduction, bool plain, RestartBell&& restartBell) noexcept
+{
+    const Pair zero = {0.0, 0.0};
+    Pair out;
+    // In plain listening the general form below comes down to normal * gain (with wet = y at
+    // a mode share of 0), unless a lane of y (at mode 0) or of normal is a zero whose sign it
+    // could change, or the output is not finite: one test for all of it, and the general form
+    // where it fails. Exact by "defaults, kick", "noise below threshold" and "full band
+    // pumping".
+    bool done = false;
+    if (plain) {
+        if constexpr (fullBand) {
+            const double mode = block.differenceAndMode.value[1];
+            const Pair wet = y + mode * (x * block.fullBand.at(reduction) - y);
+            const Pair normal = x + block.mixAndGain.value[0] * (wet - x);
+            out = normal * block.mixAndGain.value[1];
+            done = !lanes::anyLane((normal == zero) | (out - out != zero));
+        } else {
+            const Pair normal = x + block.mixAndGain.value[0] * (y - x);
+            out = normal * block.mixAndGain.value[1];
+            done = !lanes::anyLane((y == zero) | (normal == zero) | (out - out != zero));
+        }
+    }
+    if (!done) {
+        block.mixAndGain.advance(block.a);
+        block.normalAndKeyListen.advance(block.a);
+        block.differenceAndMode.advance(block.a);
+        out = generalOutput(block, chunk, j, x, y, reduction);
+        // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
+        const PairMask nonFinite = out - out != zero; // out - out is 0 where finite, NaN otherwise
+        if (lanes::anyLane(nonFinite)) {
+            out = lanes::select(nonFinite, x, out);
+            restartBell(nonFinite);
+        }
+    }
+    lanes::storePair(&outputs[0][chunk.first + j], &outputs[1][chunk.first + j], out);
+
+    block.outPeak = lanes::raisePeak(block.outPeak, lanes::absolute(out));
+    if (!steady && reduction > block.reductionMax)
+        block.reductionMax = reduction;
 }
 
 // Full-band gain, mix, monitors and output gain for sample j with the bell's output y, once the

@@ -91,6 +91,15 @@ private:
     template <bool steady, bool fullBand>
     void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from, uint32_t to,
                            bool withDetector) noexcept;
+    template <bool fullBand>
+    void fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
+                                   uint32_t to) noexcept;
+    template <bool fullBand>
+    static bool plainListening(const Block& block) noexcept;
+    bool designZone(Block& block, uint32_t j, double reduction) noexcept;
+    template <bool steady, bool fullBand, typename RestartBell>
+    static void outputSample(Block& block, const Chunk& chunk, float* const* outputs, uint32_t j, lanes::Pair x,
+                             lanes::Pair y, double reduction, bool plain, RestartBell&& restartBell) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
                                      double reduction) noexcept;

@@ -59,10 +59,12 @@ struct PairState {
         ic2 = newIc2;
     }
 
-    void clearLane(int lane) noexcept
+    // Zero states in the lanes set in `lanes`.
+    void clearLanes(lanes::PairMask lanes) noexcept
     {
-        ic1[lane] = 0.0;
-        ic2[lane] = 0.0;
+        const lanes::Pair zero = {0.0, 0.0};
+        ic1 = lanes::select(lanes, zero, ic1);
+        ic2 = lanes::select(lanes, zero, ic2);
     }
 };
 
@@ -143,6 +145,27 @@ struct FourState {
 
     PairState key() const noexcept { return PairState(lanes::lowHalf(ic1), lanes::lowHalf(ic2)); }
     PairState zone() const noexcept { return PairState(lanes::highHalf(ic1), lanes::highHalf(ic2)); }
+
+    // PairState::takeFlushed on all four lanes.
+    void takeFlushed(lanes::Four newIc1, lanes::Four newIc2) noexcept
+    {
+        const lanes::Four tiny = {1e-25, 1e-25, 1e-25, 1e-25};
+        if (lanes::anyLane((lanes::absolute(newIc1) < tiny) | (lanes::absolute(newIc2) < tiny))) {
+            const lanes::Four zero = {0.0, 0.0, 0.0, 0.0};
+            newIc1 = lanes::select(lanes::absolute(newIc1) < tiny, zero, newIc1);
+            newIc2 = lanes::select(lanes::absolute(newIc2) < tiny, zero, newIc2);
+        }
+        ic1 = newIc1;
+        ic2 = newIc2;
+    }
+
+    // PairState::clearLanes on the zone's pair.
+    void clearZoneLanes(lanes::PairMask lanes) noexcept
+    {
+        PairState zoneState = zone();
+        zoneState.clearLanes(lanes);
+        *this = FourState(key(), zoneState);
+    }
 };
 
 struct FourDoubledCoefficients {
@@ -158,22 +181,43 @@ struct FourDoubledCoefficients {
 inline lanes::Four advanceFourDoubled(const FourDoubledCoefficients& c, FourState& state, lanes::Four x) noexcept
 {
     using lanes::Four;
-    Four ic1 = state.ic1;
-    Four ic2 = state.ic2;
+    const Four ic1 = state.ic1;
+    const Four ic2 = state.ic2;
     const Four d = x - ic2;
     const Four band2 = c.a1 * ic1 + c.a2 * d;
     const Four low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
-    ic1 = band2 - ic1;
-    ic2 = low2 - ic2;
-    const Four tiny = {1e-25, 1e-25, 1e-25, 1e-25};
-    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
-        const Four zero = {0.0, 0.0, 0.0, 0.0};
-        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
-        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
-    }
-    state.ic1 = ic1;
-    state.ic2 = ic2;
+    state.takeFlushed(band2 - ic1, low2 - ic2);
     return band2;
+}
+
+// The detector pair and the bell pair as one four-lane filter on their own coefficients, the
+// band-pass's k and the bell's m as the weights, for the zone's general loop.
+struct FourCoefficients {
+    lanes::Four a1, a2, a3, weight;
+
+    FourCoefficients(const PairCoefficients& key, const PairCoefficients& zone) noexcept
+        : a1(lanes::join(key.a1, zone.a1)),
+          a2(lanes::join(key.a2, zone.a2)),
+          a3(lanes::join(key.a3, zone.a3)),
+          weight(lanes::join(key.weight, zone.weight))
+    {
+    }
+};
+
+// advancePair on all four lanes, times the lanes' weights: the detector's band-pass output in
+// the low half (tickBandPassPair) and the bell's weighted band in the high half, which added to
+// the input gives tickBellPair's output.
+inline lanes::Four tickFour(const FourCoefficients& c, FourState& state, lanes::Four x) noexcept
+{
+    using lanes::Four;
+    const Four ic1 = state.ic1;
+    const Four ic2 = state.ic2;
+    const Four d = x - ic2;
+    const Four band = c.a1 * ic1 + c.a2 * d;
+    const Four low = ic2 + c.a2 * ic1 + c.a3 * d;
+    const Four two = {2.0, 2.0, 2.0, 2.0};
+    state.takeFlushed(two * band - ic1, two * low - ic2);
+    return c.weight * band;
 }
 #pragma GCC diagnostic pop
 

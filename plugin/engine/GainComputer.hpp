@@ -114,10 +114,16 @@ struct GainComputer {
             holdAndRelease(s, 0.0);
             return;
         }
-        // Nothing held: a zero target restarts the hold and the reduction releases toward zero,
-        // (1 - c) * 0 + c * reduction being exactly c * reduction. One multiplication per
-        // sample is all the release tail costs.
         s.holdLeft = holdLength;
+        releaseToZero(s);
+    }
+
+    // holdThenSmooth(s, 0) where nothing is held: the held value becomes +0 and the reduction
+    // releases toward zero, (1 - c) * 0 + c * reduction being exactly c * reduction. One
+    // multiplication per sample is all the release tail costs.
+    void releaseToZero(State& s) const noexcept
+    {
+        s.held = 0.0;
         s.reduction = releaseCoefficient * s.reduction;
         if (s.reduction < 1e-8)
             s.reduction = 0.0;
@@ -144,10 +150,16 @@ struct GainComputer {
             s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
 
         float envelopeLevel = float(s.envelope);
-        // Nothing held, nothing reduced, a target of zero: only the hold restarts. (The reduction
-        // is tested first: while it moves, that one test settles it.)
+        // Nothing held and a target of zero: the hold restarts and the reduction releases toward
+        // zero, as in silentStep. While nothing is reduced only the hold restarts (tested first,
+        // since that is the detector's usual state); between hits the reduction releases.
         if (s.reduction == 0.0 && envelopeLevel <= quietBound && s.held == 0.0) {
             s.holdLeft = holdLength;
+            return;
+        }
+        if (envelopeLevel <= quietBound && s.held == 0.0) {
+            s.holdLeft = holdLength;
+            releaseToZero(s);
             return;
         }
         if (envelopeLevel < kLevelFloor)

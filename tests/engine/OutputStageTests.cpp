@@ -173,25 +173,41 @@ TEST(OutputStage, InputConditioning)
     EXPECT_NEAR(empty.meterKeyPeak, -90.0f, 1e-5f);
 }
 
+// With the detector resting, and with it working beside the bell (where the two filters may
+// share their vectors): the bad sample plays dry, its channel's bell starts again from zero
+// and plays on, the other channel is untouched.
 TEST(OutputStage, GuardReplacesANonFiniteSampleAndClearsOnlyThatChannel)
 {
-    DuckingEngine engine;
-    engine.reset(kRate);
-    const Stereo warmup(signals::sine(80.0, 0.5, kRate, 4800), signals::sine(80.0, 0.5, kRate, 4800));
-    run(engine, warmup, nullptr);
-    engine.zoneFilter[0].ic1eq = std::numeric_limits<double>::infinity(); // a filter gone bad
-    const double rightState = engine.zoneFilter[1].ic1eq;
-    std::vector<float> l = {0.125f}, r = {0.25f};
-    const float* inputs[4] = {l.data(), r.data(), nullptr, nullptr};
-    float outL, outR;
-    float* outputs[2] = {&outL, &outR};
-    engine.process(inputs, outputs, 1);
-    EXPECT_EQ(outL, 0.125f); // the dry input
-    EXPECT_EQ(engine.zoneFilter[0].ic1eq, 0.0);
-    EXPECT_EQ(engine.zoneFilter[0].ic2eq, 0.0);
-    EXPECT_NE(engine.zoneFilter[1].ic1eq, 0.0);
-    EXPECT_NE(engine.zoneFilter[1].ic1eq, rightState); // ticked on as usual
-    EXPECT_TRUE(std::isfinite(outR));
+    for (const bool keyPlays : {false, true}) {
+        SCOPED_TRACE(keyPlays ? "sidechain playing" : "no sidechain");
+        DuckingEngine engine;
+        engine.reset(kRate);
+        const Stereo warmup(signals::sine(80.0, 0.5, kRate, 4800), signals::sine(80.0, 0.5, kRate, 4800));
+        const Stereo loudKey(constant(0.5f, 4800), constant(0.5f, 4800));
+        run(engine, warmup, keyPlays ? &loudKey : nullptr);
+        engine.zoneFilter[0].ic1eq = std::numeric_limits<double>::infinity(); // a filter gone bad
+        const double rightState = engine.zoneFilter[1].ic1eq;
+        std::vector<float> l = {0.125f, 0.125f}, r = {0.25f, 0.25f}, k = {0.5f, 0.5f};
+        const float* inputs[4] = {l.data(), r.data(), keyPlays ? k.data() : nullptr, keyPlays ? k.data() : nullptr};
+        float outL[2], outR[2];
+        float* outputs[2] = {outL, outR};
+        engine.process(inputs, outputs, 1);
+        EXPECT_EQ(outL[0], 0.125f); // the dry input
+        EXPECT_EQ(engine.zoneFilter[0].ic1eq, 0.0);
+        EXPECT_EQ(engine.zoneFilter[0].ic2eq, 0.0);
+        EXPECT_NE(engine.zoneFilter[1].ic1eq, 0.0);
+        EXPECT_NE(engine.zoneFilter[1].ic1eq, rightState); // ticked on as usual
+        EXPECT_TRUE(std::isfinite(outR[0]));
+
+        // Again, with the bad sample followed by another in the same block.
+        engine.zoneFilter[0].ic1eq = std::numeric_limits<double>::infinity();
+        engine.process(inputs, outputs, 2);
+        EXPECT_EQ(outL[0], 0.125f);
+        EXPECT_TRUE(std::isfinite(outL[1]));
+        EXPECT_TRUE(std::isfinite(engine.zoneFilter[0].ic1eq));
+        EXPECT_NE(engine.zoneFilter[0].ic1eq, 0.0); // restarted from zero, then ticked
+        EXPECT_TRUE(std::isfinite(outR[0]) && std::isfinite(outR[1]));
+    }
 }
 
 TEST(OutputStage, MetersAreBlockPeaks)
