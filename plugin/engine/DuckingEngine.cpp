@@ -728,8 +728,8 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
 // four lanes are native: the detector runs one sample ahead of the bell, so that its filter's
 // tick for the next sample and the bell's for this one run as one four-lane filter. The
 // detector's coefficients stay as they are over the chunk, and the bell's next tick only ever
-// waits for this sample's design. Exact by "defaults, kick", "full band pumping" and "kick
-// bursts" (on the vector path).
+// waits for this sample's design. Needs from < to. Exact by "defaults, kick", "full band
+// pumping" and "monitors and bypass" (on the vector path).
 template <bool fullBand>
 void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
                                               uint32_t to) noexcept

@@ -151,7 +151,8 @@ struct GainComputer {
         float envelopeLevel = float(s.envelope);
         // Nothing held and a target of zero: the hold restarts and the reduction releases toward
         // zero, as in silentStep. While nothing is reduced only the hold restarts (tested first,
-        // since that is the detector's usual state); between hits the reduction releases.
+        // since that is the detector's usual state); between hits the reduction releases. Exact
+        // by "defaults, kick" and "noise below threshold".
         if (s.reduction == 0.0 && envelopeLevel <= quietBound && s.held == 0.0) {
             s.holdLeft = holdLength;
             return;
