@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace hollowave {
 
@@ -440,7 +441,8 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 
     const Pair gained = detectorInput(block, chunk, j);
     // The filter always runs, so it is settled when switched in.
-    chunk.detector[j] = followDetector(block, chunk, j, gained, tickBandPassPair(keyCoefficients, keyState, gained));
+    chunk.detector[j] = followDetector(block, gained, tickBandPassPair(keyCoefficients, keyState, gained));
+    chunk.reduction[j] = block.detector.reduction;
 }
 
 // The detector's input for sample j: the sidechain or the main pair, times the detector gain.
@@ -452,8 +454,8 @@ inline Pair DuckingEngine::detectorInput(const Block& block, const Chunk& chunk,
 }
 
 // One level for both channels of the detector signal (the filtered input or the input itself),
-// and the gain computer's step with it.
-inline Pair DuckingEngine::followDetector(Block& block, Chunk& chunk, uint32_t j, Pair gained, Pair filtered) noexcept
+// and the gain computer's step with it; gives the detector signal.
+inline Pair DuckingEngine::followDetector(Block& block, Pair gained, Pair filtered) noexcept
 {
     const Pair detector = block.keyFiltered ? filtered : gained;
     const Pair magnitude = lanes::absolute(detector);
@@ -463,7 +465,6 @@ inline Pair DuckingEngine::followDetector(Block& block, Chunk& chunk, uint32_t j
     if (magnitude[1] > level)
         level = magnitude[1];
     block.gainComputer.step(block.detector, level);
-    chunk.reduction[j] = block.detector.reduction;
     return detector;
 }
 
@@ -597,7 +598,8 @@ uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, floa
         const lanes::Four before1 = state.ic1, before2 = state.ic2;
         const lanes::Four band2 = advanceFourDoubled(
             coefficients, state, lanes::join(gained, lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end])));
-        const Pair detector = followDetector(block, chunk, end, gained, halfK * lanes::lowHalf(band2));
+        const Pair detector = followDetector(block, gained, halfK * lanes::lowHalf(band2));
+        chunk.reduction[end] = block.detector.reduction;
         if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0) {
             chunk.detector[end] = detector; // the zone's loop takes this sample on
             state.ic1 = lanes::join(lanes::lowHalf(state.ic1), lanes::highHalf(before1));
@@ -657,7 +659,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
         if (!steady && designZone(block, j, reduction))
             zoneCoefficients = PairCoefficients(zoneFilter[0]);
         const Pair y = tickBellPair(zoneCoefficients, zoneState, x);
-        outputSample<steady, fullBand>(block, chunk, outputs, j, x, y, reduction, plain,
+        outputSample<steady, fullBand>(block, chunk, outputs, j, x, y, reduction, chunk.detector[j], plain,
                                        [&zoneState](PairMask lanes) { zoneState.clearLanes(lanes); });
     }
     zoneState.storeTo(zoneFilter);
@@ -669,8 +671,8 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
 // four lanes are native: the detector runs one sample ahead of the bell, so that its filter's
 // tick for the next sample and the bell's for this one run as one four-lane filter. The
 // detector's coefficients stay as they are over the chunk, and the bell's next tick only ever
-// waits for this sample's design. Exact by "defaults, kick", "full band pumping" and "kick
-// bursts" (on the vector path).
+// waits for this sample's design. Needs from < to. Exact by "defaults, kick", "full band
+// pumping" and "monitors and bypass" (on the vector path).
 template <bool fullBand>
 void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
                                               uint32_t to) noexcept
@@ -683,28 +685,32 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     FourState state(keyState, PairState(zoneFilter));
     FourCoefficients coefficients(keyCoefficients, zoneCoefficients);
     const bool plain = plainListening<fullBand>(block);
-    for (uint32_t j = from; j < to; ++j) {
-        chunk.detector[j] = followDetector(block, chunk, j, gained, filtered);
+    // Sample j; `ahead` is false for the chunk's last, where the detector has nothing ahead.
+    const auto sample = [&](uint32_t j, auto ahead) {
+        const Pair detector = followDetector(block, gained, filtered);
         const Pair x = lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j]);
-        const double reduction = chunk.reduction[j];
+        const double reduction = block.detector.reduction;
         if (designZone(block, j, reduction)) {
             zoneCoefficients = PairCoefficients(zoneFilter[0]);
             coefficients = FourCoefficients(keyCoefficients, zoneCoefficients);
         }
         Pair y;
-        if (j + 1 < to) {
+        if constexpr (decltype(ahead)::value) {
             gained = detectorInput(block, chunk, j + 1);
             const lanes::Four weighted = tickFour(coefficients, state, lanes::join(gained, x));
             filtered = lanes::lowHalf(weighted);
             y = x + lanes::highHalf(weighted);
-        } else { // the chunk's last sample: the detector has nothing ahead
+        } else {
             PairState zoneState = state.zone();
             y = tickBellPair(zoneCoefficients, zoneState, x);
             state = FourState(state.key(), zoneState);
         }
-        outputSample<false, fullBand>(block, chunk, outputs, j, x, y, reduction, plain,
+        outputSample<false, fullBand>(block, chunk, outputs, j, x, y, reduction, detector, plain,
                                       [&state](PairMask lanes) { state.clearZoneLanes(lanes); });
-    }
+    };
+    for (uint32_t j = from; j + 1 < to; ++j)
+        sample(j, std::true_type());
+    sample(to - 1, std::false_type());
     state.key().storeTo(keyFilter);
     state.zone().storeTo(zoneFilter);
 }
@@ -734,11 +740,13 @@ inline bool DuckingEngine::designZone(Block& block, uint32_t j, double reduction
     return true;
 }
 
-// Output j from the main pair x and the bell's output y, written with the block's peaks. Lanes
+// Output j from the main pair x, the bell's output y and the detector signal (read only where a
+// monitor may need it, and not while the detector rests), written with the block's peaks. Lanes
 // gone non-finite play their dry input, and `restartBell` is given them.
 template <bool steady, bool fullBand, typename RestartBell>
 inline void DuckingEngine::outputSample(Block& block, const Chunk& chunk, float* const* outputs, uint32_t j, Pair x,
-                                        Pair y, double reduction, bool plain, RestartBell&& restartBell) noexcept
+                                        Pair y, double reduction, const Pair& detector, bool plain,
+                                        RestartBell&& restartBell) noexcept
 {
     const Pair zero = {0.0, 0.0};
     Pair out;
@@ -765,7 +773,7 @@ inline void DuckingEngine::outputSample(Block& block, const Chunk& chunk, float*
         block.mixAndGain.advance(block.a);
         block.normalAndKeyListen.advance(block.a);
         block.differenceAndMode.advance(block.a);
-        out = generalOutput(block, chunk, j, x, y, reduction);
+        out = generalOutput(block, x, y, reduction, chunk.detectorResting ? Pair{0.0, 0.0} : detector);
         // Output guard: a channel gone non-finite plays its dry input and restarts its filter.
         const PairMask nonFinite = out - out != zero; // out - out is 0 where finite, NaN otherwise
         if (lanes::anyLane(nonFinite)) {
@@ -780,10 +788,10 @@ inline void DuckingEngine::outputSample(Block& block, const Chunk& chunk, float*
         block.reductionMax = reduction;
 }
 
-// Full-band gain, mix, monitors and output gain for sample j with the bell's output y, once the
-// output stage's smoothers have moved for the sample.
-inline lanes::Pair DuckingEngine::generalOutput(Block& block, const Chunk& chunk, uint32_t j, Pair x, Pair y,
-                                                double reduction) noexcept
+// Full-band gain, mix, monitors and output gain for a sample with the bell's output y and the
+// detector signal (zero while the detector rests), once the output stage's smoothers have moved
+// for the sample.
+inline lanes::Pair DuckingEngine::generalOutput(Block& block, Pair x, Pair y, double reduction, Pair detector) noexcept
 {
     const double mix = block.mixAndGain.value[0];
     const double outputGain = block.mixAndGain.value[1];
@@ -805,7 +813,6 @@ inline lanes::Pair DuckingEngine::generalOutput(Block& block, const Chunk& chunk
     // "defaults, kick" and "monitors and bypass".
     if (block.normalOnly && !lanes::anyZero(normal))
         return normal * outputGain;
-    const Pair detector = chunk.detectorResting ? Pair{0.0, 0.0} : chunk.detector[j];
     return (normal * block.normalAndKeyListen.value[0] + detector * block.normalAndKeyListen.value[1] +
             removed * block.differenceAndMode.value[0]) *
            outputGain;

@@ -80,7 +80,7 @@ private:
     void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
                         struct PairCoefficients& keyCoefficients) noexcept;
     static lanes::Pair detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept;
-    lanes::Pair followDetector(Block& block, Chunk& chunk, uint32_t j, lanes::Pair gained, lanes::Pair filtered) noexcept;
+    lanes::Pair followDetector(Block& block, lanes::Pair gained, lanes::Pair filtered) noexcept;
     void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     bool bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept;
     template <bool withDetector, bool doubled>
@@ -99,10 +99,11 @@ private:
     bool designZone(Block& block, uint32_t j, double reduction) noexcept;
     template <bool steady, bool fullBand, typename RestartBell>
     static void outputSample(Block& block, const Chunk& chunk, float* const* outputs, uint32_t j, lanes::Pair x,
-                             lanes::Pair y, double reduction, bool plain, RestartBell&& restartBell) noexcept;
+                             lanes::Pair y, double reduction, const lanes::Pair& detector, bool plain,
+                             RestartBell&& restartBell) noexcept;
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
-    static lanes::Pair generalOutput(Block& block, const Chunk& chunk, uint32_t j, lanes::Pair x, lanes::Pair y,
-                                     double reduction) noexcept;
+    static lanes::Pair generalOutput(Block& block, lanes::Pair x, lanes::Pair y, double reduction,
+                                     lanes::Pair detector) noexcept;
     void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
     void finishBlock(Block& block) noexcept;
 

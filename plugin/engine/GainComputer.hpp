@@ -118,12 +118,11 @@ struct GainComputer {
         releaseToZero(s);
     }
 
-    // holdThenSmooth(s, 0) where nothing is held: the held value becomes +0 and the reduction
-    // releases toward zero, (1 - c) * 0 + c * reduction being exactly c * reduction. One
-    // multiplication per sample is all the release tail costs.
+    // holdThenSmooth(s, 0) where nothing is held (held is +0 then: no target is ever -0): the
+    // reduction releases toward zero, (1 - c) * 0 + c * reduction being exactly c * reduction.
+    // One multiplication per sample is all the release tail costs.
     void releaseToZero(State& s) const noexcept
     {
-        s.held = 0.0;
         s.reduction = releaseCoefficient * s.reduction;
         if (s.reduction < 1e-8)
             s.reduction = 0.0;
@@ -152,7 +151,8 @@ struct GainComputer {
         float envelopeLevel = float(s.envelope);
         // Nothing held and a target of zero: the hold restarts and the reduction releases toward
         // zero, as in silentStep. While nothing is reduced only the hold restarts (tested first,
-        // since that is the detector's usual state); between hits the reduction releases.
+        // since that is the detector's usual state); between hits the reduction releases. Exact
+        // by "defaults, kick" and "noise below threshold".
         if (s.reduction == 0.0 && envelopeLevel <= quietBound && s.held == 0.0) {
             s.holdLeft = holdLength;
             return;
