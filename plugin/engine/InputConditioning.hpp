@@ -21,15 +21,19 @@ struct ChunkSummary {
 };
 
 #pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Octet: eight lanes never cross into code built without AVX
+#pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Octet
 namespace conditioning {
 
-// Louder than any real signal, low enough that nothing further on can overflow.
+// The largest magnitude a conditioned sample may have.
 constexpr float kLimit = 64.0f;
 
 // The loops below are written once for both widths. They are always folded into their caller,
 // so that the eight-lane one only ever runs inside code encoded for AVX.
+#if HOLLOWAVE_SSE2_LANES
 #define HOLLOWAVE_CONDITIONING_LOOP __attribute__((always_inline)) inline
+#else
+#define HOLLOWAVE_CONDITIONING_LOOP inline
+#endif
 
 // True when every one of `count` samples is +0 by its bits. Stops at the first lanes with a
 // bit set, so a playing signal costs one look.

@@ -56,8 +56,9 @@ std::vector<Pattern> patterns()
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (float& x : hostile)
         x = uniform(random);
-    const float specials[] = {nan, -nan, inf, -inf, 100.0f, -100.0f, 64.0f, -64.0f, 64.00001f, -std::numeric_limits<float>::max(), 1e-40f,
-                              -1e-40f, -0.0f, 0.0f};
+    const float largest = std::numeric_limits<float>::max();
+    const float specials[] = {nan,    -nan,     inf,   -inf,    100.0f, -100.0f, 64.0f,
+                              -64.0f, 64.00001f, -largest, 1e-40f, -1e-40f, -0.0f,  0.0f};
     for (size_t i = 0; i < sizeof specials / sizeof *specials; ++i)
         hostile[kOffset + 5 * i % kChunk] = specials[i];
 
