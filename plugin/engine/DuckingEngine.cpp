@@ -685,12 +685,14 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     FourState state(keyState, PairState(zoneFilter));
     FourCoefficients coefficients(keyCoefficients, zoneCoefficients);
     const bool plain = plainListening<fullBand>(block);
-    // Sample j; `ahead` is false for the chunk's last, where the detector has nothing ahead.
-    const auto sample = [&](uint32_t j, auto ahead) {
+    // Sample j; `ahead` is false for the chunk's last, where the detector has nothing ahead, and
+    // `designPoint` says whether the zone's design falls on it.
+    const auto sample = [&](uint32_t j, auto ahead, bool designPoint) {
         const Pair detector = followDetector(block, gained, filtered);
         const Pair x = lanes::loadPair(&chunk.main[0][j], &chunk.main[1][j]);
         const double reduction = block.detector.reduction;
-        if (designZone(block, j, reduction)) {
+        block.zoneBand.advance(block.a);
+        if (designPoint && redesignZone(block, reduction)) {
             zoneCoefficients = PairCoefficients(zoneFilter[0]);
             coefficients = FourCoefficients(keyCoefficients, zoneCoefficients);
         }
@@ -708,9 +710,17 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
         outputSample<false, fullBand>(block, chunk, outputs, j, x, y, reduction, detector, plain,
                                       [&state](PairMask lanes) { state.clearZoneLanes(lanes); });
     };
-    for (uint32_t j = from; j + 1 < to; ++j)
-        sample(j, std::true_type());
-    sample(to - 1, std::false_type());
+    // Runs of samples between design points, which leave the test for one out.
+    const uint32_t last = to - 1;
+    uint32_t j = from;
+    while (j < last) {
+        if (isDesignPoint(block, j))
+            sample(j++, std::true_type(), true);
+        const uint32_t nextDesignPoint = j + ((16u - ((block.counter + j) & 15u)) & 15u);
+        for (const uint32_t end = std::min(nextDesignPoint, last); j < end; ++j)
+            sample(j, std::true_type(), false);
+    }
+    sample(last, std::false_type(), isDesignPoint(block, last));
     state.key().storeTo(keyFilter);
     state.zone().storeTo(zoneFilter);
 }
@@ -723,14 +733,23 @@ inline bool DuckingEngine::plainListening(const Block& block) noexcept
     return block.normalOnly && (fullBand || block.differenceAndMode.value[1] == 0.0);
 }
 
-// The zone's band smoothing for sample j, and its design on every 16th sample, which is
-// skipped when band and reduction are the same as at the last one. Exact by "defaults, kick".
+// The zone's band smoothing for sample j, and its design on every 16th sample of the stream.
 // True when the zone's coefficients changed.
 inline bool DuckingEngine::designZone(Block& block, uint32_t j, double reduction) noexcept
 {
     block.zoneBand.advance(block.a);
-    if (((block.counter + j) & 15u) != 0)
-        return false;
+    return isDesignPoint(block, j) && redesignZone(block, reduction);
+}
+
+inline bool DuckingEngine::isDesignPoint(const Block& block, uint32_t j) noexcept
+{
+    return ((block.counter + j) & 15u) == 0;
+}
+
+// The zone's design at a design point, skipped when band and reduction are the same as at the
+// last one. Exact by "defaults, kick". True when the zone's coefficients changed.
+inline bool DuckingEngine::redesignZone(Block& block, double reduction) noexcept
+{
     const bool bandChanged = fZoneDesign.follow(block.zoneBand.value[0], block.zoneBand.value[1], sampleRate);
     if (!bandChanged && reduction == fZoneDesignReductionDb)
         return false;
