@@ -566,9 +566,9 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
         }
         const Pair x = lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end]);
         if constexpr (doubled)
-            advancePairDoubled(doubledZone, zoneState, x);
+            advanceStatesDoubled(doubledZone, zoneState, x);
         else
-            advancePair(zoneCoefficients, zoneState, x);
+            advanceStates(zoneCoefficients, zoneState, x);
     }
     zoneState.storeTo(zoneFilter);
     if constexpr (withDetector) {
@@ -596,7 +596,7 @@ uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, floa
     for (; end < chunk.frames; ++end) {
         const Pair gained = detectorInput(block, chunk, end);
         const lanes::Four before1 = state.ic1, before2 = state.ic2;
-        const lanes::Four band2 = advanceFourDoubled(
+        const lanes::Four band2 = advanceStatesDoubled(
             coefficients, state, lanes::join(gained, lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end])));
         const Pair detector = followDetector(block, gained, halfK * lanes::lowHalf(band2));
         chunk.reduction[end] = block.detector.reduction;

@@ -19,6 +19,17 @@ inline void copyCoefficients(SvfSection& to, const SvfSection& from) noexcept
     to.bandPass = from.bandPass;
 }
 
+// New integrator states with those below 1e-25 in magnitude set to zero, so that silence leaves
+// no denormals behind. Flushing is rare: testing first keeps the select off the states' chain.
+template <typename Lanes>
+inline void flushTinyStates(Lanes& ic1, Lanes& ic2, Lanes tiny, Lanes zero) noexcept
+{
+    if (lanes::anyLane((lanes::absolute(ic1) < tiny) | (lanes::absolute(ic2) < tiny))) {
+        ic1 = lanes::select(lanes::absolute(ic1) < tiny, zero, ic1);
+        ic2 = lanes::select(lanes::absolute(ic2) < tiny, zero, ic2);
+    }
+}
+
 struct PairState {
     lanes::Pair ic1;
     lanes::Pair ic2;
@@ -45,16 +56,10 @@ struct PairState {
         return !lanes::anyLane((ic1 != zero) | (ic2 != zero));
     }
 
-    // New states, with those below 1e-25 in magnitude set to zero, so that silence leaves no
-    // denormals behind. Flushing is rare: testing first keeps the select off the states' chain.
+    // New states, flushed (flushTinyStates).
     void takeFlushed(lanes::Pair newIc1, lanes::Pair newIc2) noexcept
     {
-        const lanes::Pair tiny = {1e-25, 1e-25};
-        if (lanes::anyLane((lanes::absolute(newIc1) < tiny) | (lanes::absolute(newIc2) < tiny))) {
-            const lanes::Pair zero = {0.0, 0.0};
-            newIc1 = lanes::select(lanes::absolute(newIc1) < tiny, zero, newIc1);
-            newIc2 = lanes::select(lanes::absolute(newIc2) < tiny, zero, newIc2);
-        }
+        flushTinyStates(newIc1, newIc2, lanes::Pair{1e-25, 1e-25}, lanes::Pair{0.0, 0.0});
         ic1 = newIc1;
         ic2 = newIc2;
     }
@@ -80,21 +85,22 @@ struct PairCoefficients {
     }
 };
 
-// The state update of SvfSection::tick on both sections of a pair, giving the band signal;
-// `c` holds the pair's shared coefficients.
-inline lanes::Pair advancePair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
+// The state update of SvfSection::tick on every lane of `state` (a PairState, or a FourState
+// for two pairs side by side), giving the band signal; `c` holds each lane's coefficients.
+// (2 band is band + band, exactly.)
+template <typename Coefficients, typename States, typename Lanes>
+inline Lanes advanceStates(const Coefficients& c, States& state, Lanes x) noexcept
 {
-    using lanes::Pair;
-    const Pair ic1 = state.ic1;
-    const Pair ic2 = state.ic2;
-    const Pair d = x - ic2;
-    const Pair band = c.a1 * ic1 + c.a2 * d;
-    const Pair low = ic2 + c.a2 * ic1 + c.a3 * d;
-    state.takeFlushed(2.0 * band - ic1, 2.0 * low - ic2);
+    const Lanes ic1 = state.ic1;
+    const Lanes ic2 = state.ic2;
+    const Lanes d = x - ic2;
+    const Lanes band = c.a1 * ic1 + c.a2 * d;
+    const Lanes low = ic2 + c.a2 * ic1 + c.a3 * d;
+    state.takeFlushed((band + band) - ic1, (low + low) - ic2);
     return band;
 }
 
-// A pair's coefficients doubled, for advancePairDoubled.
+// A pair's coefficients doubled, for advanceStatesDoubled.
 struct DoubledCoefficients {
     lanes::Pair a1, a2, a3;
 
@@ -114,24 +120,26 @@ struct DoubledCoefficients {
     }
 };
 
-// advancePair with doubled coefficients, where those are exact (DoubledCoefficients::exactFor):
-// 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q hold exactly for products that stay normal, so
-// 2 band and 2 low come out of the same roundings, and the doubling leaves the chains from one
-// sample's states to the next: the same states, bit for bit, a few cycles sooner.
-inline void advancePairDoubled(const DoubledCoefficients& c, PairState& state, lanes::Pair x) noexcept
+// advanceStates with doubled coefficients, where those are exact
+// (DoubledCoefficients::exactFor), giving 2 band: 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q
+// hold exactly for products that stay normal, so 2 band and 2 low come out of the same
+// roundings, and the doubling leaves the chains from one sample's states to the next: the same
+// states, bit for bit, a few cycles sooner.
+template <typename Coefficients, typename States, typename Lanes>
+inline Lanes advanceStatesDoubled(const Coefficients& c, States& state, Lanes x) noexcept
 {
-    using lanes::Pair;
-    const Pair ic1 = state.ic1;
-    const Pair ic2 = state.ic2;
-    const Pair d = x - ic2;
-    const Pair band2 = c.a1 * ic1 + c.a2 * d;
-    const Pair low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+    const Lanes ic1 = state.ic1;
+    const Lanes ic2 = state.ic2;
+    const Lanes d = x - ic2;
+    const Lanes band2 = c.a1 * ic1 + c.a2 * d;
+    const Lanes low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
     state.takeFlushed(band2 - ic1, low2 - ic2);
+    return band2;
 }
 
 // The detector pair and the bell pair as one four-lane filter (key left, key right, zone left,
 // zone right) on doubled coefficients, for stretches where neither design changes: one run of
-// vector operations advances both, lane by lane the same as advancePairDoubled.
+// vector operations advances both, lane by lane the same as on the pairs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Four
 struct FourState {
@@ -149,12 +157,7 @@ struct FourState {
     // PairState::takeFlushed on all four lanes.
     void takeFlushed(lanes::Four newIc1, lanes::Four newIc2) noexcept
     {
-        const lanes::Four tiny = {1e-25, 1e-25, 1e-25, 1e-25};
-        if (lanes::anyLane((lanes::absolute(newIc1) < tiny) | (lanes::absolute(newIc2) < tiny))) {
-            const lanes::Four zero = {0.0, 0.0, 0.0, 0.0};
-            newIc1 = lanes::select(lanes::absolute(newIc1) < tiny, zero, newIc1);
-            newIc2 = lanes::select(lanes::absolute(newIc2) < tiny, zero, newIc2);
-        }
+        flushTinyStates(newIc1, newIc2, lanes::Four{1e-25, 1e-25, 1e-25, 1e-25}, lanes::Four{0.0, 0.0, 0.0, 0.0});
         ic1 = newIc1;
         ic2 = newIc2;
     }
@@ -177,19 +180,6 @@ struct FourDoubledCoefficients {
     }
 };
 
-// Advances all four lanes and gives 2 band for each.
-inline lanes::Four advanceFourDoubled(const FourDoubledCoefficients& c, FourState& state, lanes::Four x) noexcept
-{
-    using lanes::Four;
-    const Four ic1 = state.ic1;
-    const Four ic2 = state.ic2;
-    const Four d = x - ic2;
-    const Four band2 = c.a1 * ic1 + c.a2 * d;
-    const Four low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
-    state.takeFlushed(band2 - ic1, low2 - ic2);
-    return band2;
-}
-
 // The detector pair and the bell pair as one four-lane filter on their own coefficients, the
 // band-pass's k and the bell's m as the weights, for the zone's general loop.
 struct FourCoefficients {
@@ -204,20 +194,12 @@ struct FourCoefficients {
     }
 };
 
-// advancePair on all four lanes, times the lanes' weights: the detector's band-pass output in
+// advanceStates on all four lanes, times the lanes' weights: the detector's band-pass output in
 // the low half (tickBandPassPair) and the bell's weighted band in the high half, which added to
 // the input gives tickBellPair's output.
 inline lanes::Four tickFour(const FourCoefficients& c, FourState& state, lanes::Four x) noexcept
 {
-    using lanes::Four;
-    const Four ic1 = state.ic1;
-    const Four ic2 = state.ic2;
-    const Four d = x - ic2;
-    const Four band = c.a1 * ic1 + c.a2 * d;
-    const Four low = ic2 + c.a2 * ic1 + c.a3 * d;
-    const Four two = {2.0, 2.0, 2.0, 2.0};
-    state.takeFlushed(two * band - ic1, two * low - ic2);
-    return c.weight * band;
+    return c.weight * advanceStates(c, state, x);
 }
 #pragma GCC diagnostic pop
 
@@ -226,12 +208,12 @@ inline lanes::Four tickFour(const FourCoefficients& c, FourState& state, lanes::
 // kind, so the tick need not ask.
 inline lanes::Pair tickBandPassPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
-    return c.weight * advancePair(c, state, x);
+    return c.weight * advanceStates(c, state, x);
 }
 
 inline lanes::Pair tickBellPair(const PairCoefficients& c, PairState& state, lanes::Pair x) noexcept
 {
-    return x + c.weight * advancePair(c, state, x);
+    return x + c.weight * advanceStates(c, state, x);
 }
 
 } // namespace hollowave
