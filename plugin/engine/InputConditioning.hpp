@@ -91,14 +91,22 @@ HOLLOWAVE_CONDITIONING_LOOP ChunkSummary condition(const float* in, uint32_t cou
 
 #undef HOLLOWAVE_CONDITIONING_LOOP
 
+#if defined(__clang__)
+// Clang refuses an Octet in any function not itself encoded for AVX, and so the loops above,
+// written once for both widths, with it: there the wide build conditions four lanes at a time.
+using WideLanes = lanes::Quad;
+#else
+using WideLanes = lanes::Octet;
+#endif
+
 HOLLOWAVE_OCTET_CODE inline ChunkSummary conditionWide(const float* in, uint32_t count, float* out) noexcept
 {
-    return condition<lanes::Octet>(in, count, out);
+    return condition<WideLanes>(in, count, out);
 }
 
 HOLLOWAVE_OCTET_CODE inline bool allPositiveZeroWide(const float* samples, uint32_t count) noexcept
 {
-    return allPositiveZero<lanes::Octet>(samples, count);
+    return allPositiveZero<WideLanes>(samples, count);
 }
 
 } // namespace conditioning
