@@ -660,7 +660,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
             zoneCoefficients = PairCoefficients(zoneFilter[0]);
         const Pair y = tickBellPair(zoneCoefficients, zoneState, x);
         outputSample<steady, fullBand>(block, chunk, outputs, j, x, y, reduction, chunk.detector[j], plain,
-                                       [&zoneState](PairMask lanes) { zoneState.clearLanes(lanes); });
+                                       [&zoneState](PairMask which) { zoneState.clearLanes(which); });
     }
     zoneState.storeTo(zoneFilter);
     if (withDetector)
@@ -708,7 +708,7 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
             state = FourState(state.key(), zoneState);
         }
         outputSample<false, fullBand>(block, chunk, outputs, j, x, y, reduction, detector, plain,
-                                      [&state](PairMask lanes) { state.clearZoneLanes(lanes); });
+                                      [&state](PairMask which) { state.clearZoneLanes(which); });
     };
     // Runs of samples between design points, which leave the test for one out.
     const uint32_t last = to - 1;

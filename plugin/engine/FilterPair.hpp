@@ -64,12 +64,12 @@ struct PairState {
         ic2 = newIc2;
     }
 
-    // Zero states in the lanes set in `lanes`.
-    void clearLanes(lanes::PairMask lanes) noexcept
+    // Zero states in the lanes set in `which`.
+    void clearLanes(lanes::PairMask which) noexcept
     {
         const lanes::Pair zero = {0.0, 0.0};
-        ic1 = lanes::select(lanes, zero, ic1);
-        ic2 = lanes::select(lanes, zero, ic2);
+        ic1 = lanes::select(which, zero, ic1);
+        ic2 = lanes::select(which, zero, ic2);
     }
 };
 
@@ -138,8 +138,8 @@ inline Lanes advanceStatesDoubled(const Coefficients& c, States& state, Lanes x)
 }
 
 // The detector pair and the bell pair as one four-lane filter (key left, key right, zone left,
-// zone right) on doubled coefficients, for stretches where neither design changes: one run of
-// vector operations advances both, lane by lane the same as on the pairs.
+// zone right): one run of vector operations advances both, lane by lane the same as on the
+// pairs.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi" // see lanes::Four
 struct FourState {
@@ -163,14 +163,16 @@ struct FourState {
     }
 
     // PairState::clearLanes on the zone's pair.
-    void clearZoneLanes(lanes::PairMask lanes) noexcept
+    void clearZoneLanes(lanes::PairMask which) noexcept
     {
         PairState zoneState = zone();
-        zoneState.clearLanes(lanes);
+        zoneState.clearLanes(which);
         *this = FourState(key(), zoneState);
     }
 };
 
+// Both pairs' doubled coefficients, for the transparent bell's stretches, where neither design
+// changes.
 struct FourDoubledCoefficients {
     lanes::Four a1, a2, a3;
 
@@ -180,8 +182,8 @@ struct FourDoubledCoefficients {
     }
 };
 
-// The detector pair and the bell pair as one four-lane filter on their own coefficients, the
-// band-pass's k and the bell's m as the weights, for the zone's general loop.
+// Both pairs' own coefficients, the band-pass's k and the bell's m as the weights, for the
+// zone's general loop.
 struct FourCoefficients {
     lanes::Four a1, a2, a3, weight;
 
