@@ -171,6 +171,18 @@ bool DuckingEngine::BandDesign::settledAt(const SmootherPair& band) const noexce
     return band.settled && frequency == band.value[0] && width == band.value[1];
 }
 
+// Both bands are designed on every 16th sample of the stream, counted across blocks.
+inline bool DuckingEngine::isDesignPoint(const Block& block, uint32_t j) noexcept
+{
+    return ((block.counter + j) & 15u) == 0;
+}
+
+// The first design point at or after sample j of the chunk.
+inline uint32_t DuckingEngine::nextDesignPoint(const Block& block, uint32_t j) noexcept
+{
+    return j + ((16u - ((block.counter + j) & 15u)) & 15u);
+}
+
 DuckingEngine::DuckingEngine() noexcept
     : sampleRate(48000.0),
       envelope(0.0),
@@ -431,7 +443,7 @@ void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
 {
     block.keyBand.advance(block.a);
     // Designs whose inputs did not change are skipped. Exact by "voice program".
-    if (((block.counter + j) & 15u) == 0 && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
+    if (isDesignPoint(block, j) && fKeyDesign.follow(block.keyBand.value[0], block.keyBand.value[1], sampleRate)) {
         keyFilter[0].setBandPassPrewarped(fKeyDesign.prewarp, fKeyDesign.q);
         copyCoefficients(keyFilter[1], keyFilter[0]);
         keyCoefficients = PairCoefficients(keyFilter[0]);
@@ -561,12 +573,12 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
             decayingEnvelope = envelopeRelease * decayingEnvelope;
         if constexpr (withDetector) {
             detectorSample(block, chunk, end, keyState, keyCoefficients);
-            if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0)
+            if (isDesignPoint(block, end) && chunk.reduction[end] != 0.0)
                 break;
         }
         const Pair x = lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end]);
         if constexpr (doubled)
-            advanceStatesDoubled(doubledZone, zoneState, x);
+            advanceStates<true>(doubledZone, zoneState, x);
         else
             advanceStates(zoneCoefficients, zoneState, x);
     }
@@ -596,11 +608,11 @@ uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, floa
     for (; end < chunk.frames; ++end) {
         const Pair gained = detectorInput(block, chunk, end);
         const lanes::Four before1 = state.ic1, before2 = state.ic2;
-        const lanes::Four band2 = advanceStatesDoubled(
+        const lanes::Four band2 = advanceStates<true>(
             coefficients, state, lanes::join(gained, lanes::loadPair(&chunk.main[0][end], &chunk.main[1][end])));
         const Pair detector = followDetector(block, gained, halfK * lanes::lowHalf(band2));
         chunk.reduction[end] = block.detector.reduction;
-        if (((block.counter + end) & 15u) == 0 && chunk.reduction[end] != 0.0) {
+        if (isDesignPoint(block, end) && chunk.reduction[end] != 0.0) {
             chunk.detector[end] = detector; // the zone's loop takes this sample on
             state.ic1 = lanes::join(lanes::lowHalf(state.ic1), lanes::highHalf(before1));
             state.ic2 = lanes::join(lanes::lowHalf(state.ic2), lanes::highHalf(before2));
@@ -716,8 +728,7 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     while (j < last) {
         if (isDesignPoint(block, j))
             sample(j++, std::true_type(), true);
-        const uint32_t nextDesignPoint = j + ((16u - ((block.counter + j) & 15u)) & 15u);
-        for (const uint32_t end = std::min(nextDesignPoint, last); j < end; ++j)
+        for (const uint32_t end = std::min(nextDesignPoint(block, j), last); j < end; ++j)
             sample(j, std::true_type(), false);
     }
     sample(last, std::false_type(), isDesignPoint(block, last));
@@ -733,17 +744,12 @@ inline bool DuckingEngine::plainListening(const Block& block) noexcept
     return block.normalOnly && (fullBand || block.differenceAndMode.value[1] == 0.0);
 }
 
-// The zone's band smoothing for sample j, and its design on every 16th sample of the stream.
-// True when the zone's coefficients changed.
+// The zone's band smoothing for sample j, and its design at a design point. True when the
+// zone's coefficients changed.
 inline bool DuckingEngine::designZone(Block& block, uint32_t j, double reduction) noexcept
 {
     block.zoneBand.advance(block.a);
     return isDesignPoint(block, j) && redesignZone(block, reduction);
-}
-
-inline bool DuckingEngine::isDesignPoint(const Block& block, uint32_t j) noexcept
-{
-    return ((block.counter + j) & 15u) == 0;
 }
 
 // The zone's design at a design point, skipped when band and reduction are the same as at the
@@ -849,7 +855,7 @@ void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, f
     for (uint32_t j = 0; j < chunk.frames; ++j) {
         const double reduction = reductionAt(block, chunk, j);
         block.zoneBand.advance(block.a);
-        if (((block.counter + j) & 15u) == 0) {
+        if (isDesignPoint(block, j)) {
             lastDesign = j;
             frequency = block.zoneBand.value[0];
             width = block.zoneBand.value[1];

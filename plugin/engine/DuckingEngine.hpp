@@ -98,6 +98,7 @@ private:
     static bool plainListening(const Block& block) noexcept;
     bool designZone(Block& block, uint32_t j, double reduction) noexcept;
     static bool isDesignPoint(const Block& block, uint32_t j) noexcept;
+    static uint32_t nextDesignPoint(const Block& block, uint32_t j) noexcept;
     bool redesignZone(Block& block, double reduction) noexcept;
     template <bool steady, bool fullBand, typename RestartBell>
     static void outputSample(Block& block, const Chunk& chunk, float* const* outputs, uint32_t j, lanes::Pair x,

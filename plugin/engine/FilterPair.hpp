@@ -88,19 +88,32 @@ struct PairCoefficients {
 // The state update of SvfSection::tick on every lane of `state` (a PairState, or a FourState
 // for two pairs side by side), giving the band signal; `c` holds each lane's coefficients.
 // (2 band is band + band, exactly.)
-template <typename Coefficients, typename States, typename Lanes>
+//
+// `doubled`: with the lanes' coefficients doubled, where those are exact
+// (DoubledCoefficients::exactFor), giving 2 band: 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q
+// hold exactly for products that stay normal, so 2 band and 2 low come out of the same
+// roundings, and the doubling leaves the chains from one sample's states to the next: the same
+// states, bit for bit, a few cycles sooner.
+template <bool doubled = false, typename Coefficients, typename States, typename Lanes>
 inline Lanes advanceStates(const Coefficients& c, States& state, Lanes x) noexcept
 {
     const Lanes ic1 = state.ic1;
     const Lanes ic2 = state.ic2;
     const Lanes d = x - ic2;
-    const Lanes band = c.a1 * ic1 + c.a2 * d;
-    const Lanes low = ic2 + c.a2 * ic1 + c.a3 * d;
-    state.takeFlushed((band + band) - ic1, (low + low) - ic2);
-    return band;
+    if constexpr (doubled) {
+        const Lanes band2 = c.a1 * ic1 + c.a2 * d;
+        const Lanes low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
+        state.takeFlushed(band2 - ic1, low2 - ic2);
+        return band2;
+    } else {
+        const Lanes band = c.a1 * ic1 + c.a2 * d;
+        const Lanes low = ic2 + c.a2 * ic1 + c.a3 * d;
+        state.takeFlushed((band + band) - ic1, (low + low) - ic2);
+        return band;
+    }
 }
 
-// A pair's coefficients doubled, for advanceStatesDoubled.
+// A pair's coefficients doubled, for advanceStates<true>.
 struct DoubledCoefficients {
     lanes::Pair a1, a2, a3;
 
@@ -119,23 +132,6 @@ struct DoubledCoefficients {
         return c.a1 >= kSmallest && c.a2 >= kSmallest && c.a3 >= kSmallest;
     }
 };
-
-// advanceStates with doubled coefficients, where those are exact
-// (DoubledCoefficients::exactFor), giving 2 band: 2 (a b) = (2 a) b and 2 (p + q) = 2 p + 2 q
-// hold exactly for products that stay normal, so 2 band and 2 low come out of the same
-// roundings, and the doubling leaves the chains from one sample's states to the next: the same
-// states, bit for bit, a few cycles sooner.
-template <typename Coefficients, typename States, typename Lanes>
-inline Lanes advanceStatesDoubled(const Coefficients& c, States& state, Lanes x) noexcept
-{
-    const Lanes ic1 = state.ic1;
-    const Lanes ic2 = state.ic2;
-    const Lanes d = x - ic2;
-    const Lanes band2 = c.a1 * ic1 + c.a2 * d;
-    const Lanes low2 = (ic2 + ic2) + c.a2 * ic1 + c.a3 * d;
-    state.takeFlushed(band2 - ic1, low2 - ic2);
-    return band2;
-}
 
 // The detector pair and the bell pair as one four-lane filter (key left, key right, zone left,
 // zone right): one run of vector operations advances both, lane by lane the same as on the

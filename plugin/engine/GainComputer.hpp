@@ -149,17 +149,13 @@ struct GainComputer {
             s.envelope = envelopeAttackShare * level + envelopeRelease * s.envelope;
 
         float envelopeLevel = float(s.envelope);
-        // Nothing held and a target of zero: the hold restarts and the reduction releases toward
-        // zero, as in silentStep. While nothing is reduced only the hold restarts (tested first,
-        // since that is the detector's usual state); between hits the reduction releases. Exact
-        // by "defaults, kick" and "noise below threshold".
-        if (s.reduction == 0.0 && envelopeLevel <= quietBound && s.held == 0.0) {
-            s.holdLeft = holdLength;
-            return;
-        }
+        // Nothing held and a target of zero: the hold restarts and the reduction (between hits)
+        // releases toward zero, as in silentStep. Exact by "defaults, kick" and "noise below
+        // threshold".
         if (envelopeLevel <= quietBound && s.held == 0.0) {
             s.holdLeft = holdLength;
-            releaseToZero(s);
+            if (s.reduction != 0.0)
+                releaseToZero(s);
             return;
         }
         if (envelopeLevel < kLevelFloor)
