@@ -1,6 +1,7 @@
 # The one recipe every plug-in module is linked by (CLAP, VST3, LV2): one file is all a user
 # installs, so a module
-#  - shows the host its entry points and nothing else (hidden visibility, plus a version script
+#  - shows the host its entry points and nothing else (hidden visibility, the whole tree's
+#    default, plus a version script
 #    on Linux or a .def file on Windows listing exactly ENTRY_POINTS),
 #  - carries its own C++ runtime (linked statically on both platforms),
 #  - needs only the system's libraries, which a linkage check proves after every build of the
@@ -23,11 +24,7 @@ function(hollowave_link_module target)
   if(NOT M_ENTRY_POINTS)
     message(FATAL_ERROR "hollowave_link_module(${target}): ENTRY_POINTS is required")
   endif()
-  set_target_properties(${target} PROPERTIES
-    PREFIX ""
-    C_VISIBILITY_PRESET hidden
-    CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON)
+  set_target_properties(${target} PROPERTIES PREFIX "")
 
   set(exports_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports)
   if(WIN32)

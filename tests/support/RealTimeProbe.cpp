@@ -58,6 +58,8 @@ static void countLock() noexcept
 #include <dlfcn.h>
 #include <pthread.h>
 
+// The interposers are the program's exports (-rdynamic), whatever the tree's default visibility.
+#pragma GCC visibility push(default)
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
@@ -129,4 +131,5 @@ int pthread_mutex_lock(pthread_mutex_t* mutex)
     return sRealMutexLock(mutex);
 }
 }
+#pragma GCC visibility pop
 #endif
