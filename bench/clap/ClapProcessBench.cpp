@@ -3,9 +3,10 @@
 // call (events, buffers, meters) and once straight into the plug-in (the same three writes and
 // run()). The goal: the module at most 5 % above the plug-in alone.
 #include "ClapAbi.hpp"
-#include "DemoSignals.hpp"
 #include "LinkedClapPlugin.hpp"
+#include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
+#include "TestMaterial.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -19,14 +20,9 @@ constexpr uint32_t kFrames = 64;
 constexpr double kRate = 48000.0;
 constexpr uint32_t kBlocks = 750;  // one second of material, looped
 
-struct Material {
-    std::vector<float> main = hollowave::signals::bassLine(kRate, kFrames * kBlocks);
-    std::vector<float> sidechain = hollowave::signals::kickPattern(kRate, kFrames * kBlocks);
-};
-
-const Material& material()
+const hollowave::signals::DuckingMaterial& material()
 {
-    static const Material m;
+    static const hollowave::signals::DuckingMaterial m = hollowave::signals::kickOverBass(kRate, kFrames * kBlocks);
     return m;
 }
 
@@ -38,9 +34,9 @@ struct Change {
 void changesFor(uint32_t block, Change (&changes)[3])
 {
     const float wobble = float(block % 8);
-    changes[0] = {2, -30.0f + wobble};
-    changes[1] = {3, 4.0f + 0.25f * wobble};
-    changes[2] = {14, 90.0f + wobble};
+    changes[0] = {DISTRHO::kThreshold, -30.0f + wobble};
+    changes[1] = {DISTRHO::kRatio, 4.0f + 0.25f * wobble};
+    changes[2] = {DISTRHO::kMix, 90.0f + wobble};
 }
 
 // The plug-in driven directly: the three writes, then run().
@@ -55,13 +51,13 @@ public:
 
     void block(uint32_t index)
     {
-        const Material& m = material();
+        const hollowave::signals::DuckingMaterial& m = material();
         const size_t at = size_t(index % kBlocks) * kFrames;
         Change changes[3];
         changesFor(index, changes);
         for (const Change& c : changes)
             fPlugin.setParameterValue(c.id, c.value);
-        const float* inputs[4] = {&m.main[at], &m.main[at], &m.sidechain[at], &m.sidechain[at]};
+        const float* inputs[4] = {&m.channel(0)[at], &m.channel(1)[at], &m.channel(2)[at], &m.channel(3)[at]};
         float* outputs[2] = {fLeft, fRight};
         fPlugin.run(inputs, outputs, kFrames);
         benchmark::DoNotOptimize(fLeft[0]);
@@ -122,7 +118,7 @@ public:
 
     void block(uint32_t index)
     {
-        const Material& m = material();
+        const hollowave::signals::DuckingMaterial& m = material();
         const size_t at = size_t(index % kBlocks) * kFrames;
         Change changes[3];
         changesFor(index, changes);
@@ -130,8 +126,8 @@ public:
             fEvents.values[i].param_id = changes[i].id;
             fEvents.values[i].value = changes[i].value;
         }
-        fInputPointers[0] = fInputPointers[1] = &m.main[at];
-        fInputPointers[2] = fInputPointers[3] = &m.sidechain[at];
+        for (size_t c = 0; c < 4; ++c)
+            fInputPointers[c] = &m.channel(c)[at];
         fPlugin->process(fPlugin, &fProcess);
         benchmark::DoNotOptimize(fLeft[0]);
     }

@@ -10,11 +10,11 @@
 // and the floor run in alternating short batches on this thread's processor time, and the
 // medians are compared. On a shared virtual machine the speed of the processor drifts over
 // seconds, which would otherwise end up in the ratio.
-#include "DemoSignals.hpp"
 #include "DuckingEngine.hpp"
 #include "MorvaneControls.hpp"
 #include "PluginInstance.hpp"
 #include "SvfSection.hpp"
+#include "TestMaterial.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +24,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,21 +61,19 @@ bool isTail(Situation situation) { return situation >= kTailAfter1Release; }
 struct Material {
     std::vector<float> mainL, mainR, keyL, keyR;
     explicit Material(Situation situation)
-        : mainL(hollowave::signals::bassLine(kRate, kMaterialFrames)),
-          mainR(hollowave::signals::bassLine(kRate, kMaterialFrames)),
-          keyL(kMaterialFrames, 0.0f),
-          keyR(kMaterialFrames, 0.0f)
     {
+        using namespace hollowave::signals;
+        DuckingMaterial m = situation == kKickBursts ? keyBursts(kRate, kMaterialFrames, 1.5)
+                                                     : kickOverBass(kRate, kMaterialFrames);
         if (situation == kBelowThreshold) { // about -50 dB against the -28 dB threshold
-            keyL = hollowave::signals::noise(0.003, kMaterialFrames, 1);
-            keyR = hollowave::signals::noise(0.003, kMaterialFrames, 2);
-        } else if (situation == kKickDriving || situation == kKickFullBand) {
-            keyL = keyR = hollowave::signals::kickPattern(kRate, kMaterialFrames, 120.0);
-        } else if (situation == kKickBursts) { // one hit every 1.5 s
-            keyL = keyR = hollowave::signals::kickPattern(kRate, kMaterialFrames, 40.0);
+            m.key = {noise(0.003, kMaterialFrames, 1), noise(0.003, kMaterialFrames, 2)};
+        } else if (situation != kKickDriving && situation != kKickFullBand && situation != kKickBursts) {
+            m.key = {silence(kMaterialFrames), silence(kMaterialFrames)};
         }
         if (situation == kTailAfter3ReleasesSilentMain)
-            std::fill(mainL.begin(), mainL.end(), 0.0f), std::fill(mainR.begin(), mainR.end(), 0.0f);
+            m.main = {silence(kMaterialFrames), silence(kMaterialFrames)};
+        mainL = std::move(m.main.left), mainR = std::move(m.main.right);
+        keyL = std::move(m.key.left), keyR = std::move(m.key.right);
     }
 };
 
@@ -158,7 +157,7 @@ private:
                                                                      : 3.0;
         const double releaseSeconds = 0.001 * double(fEngine.controls[hollowave::Control::release]);
         const std::vector<float> kick = hollowave::signals::kickPattern(kRate, 96000, 120.0);
-        const std::vector<float> silence(size_t(releases * releaseSeconds * kRate), 0.0f);
+        const std::vector<float> silence = hollowave::signals::silence(size_t(releases * releaseSeconds * kRate));
         std::vector<float> out(std::max(kick.size(), silence.size()));
         feed(kick, out);
         feed(silence, out);

@@ -25,7 +25,7 @@ enum Setup : int64_t { kLv2benchSetup = 0, kDuckingMaterial = 1 };
 
 const DuckingMaterial& material()
 {
-    static const DuckingMaterial m(kRate, size_t(kBlock) * kBlocks);
+    static const DuckingMaterial m = lv2DuckingMaterial(kRate, size_t(kBlock) * kBlocks);
     return m;
 }
 
@@ -95,13 +95,7 @@ void BM_ClapModule(benchmark::State& state)
     for (auto _ : state) {
         if (!lv2bench) {
             state.PauseTiming();
-            const DuckingMaterial& m = material();
-            for (uint32_t i = 0; i < kBlock; ++i) {
-                buffers.main(0)[i] = m.channels[0][size_t(block) * kBlock + i];
-                buffers.main(1)[i] = m.channels[1][size_t(block) * kBlock + i];
-                buffers.sidechain(0)[i] = m.channels[2][size_t(block) * kBlock + i];
-                buffers.sidechain(1)[i] = m.channels[3][size_t(block) * kBlock + i];
-            }
+            material().copyTo(size_t(block) * kBlock, kBlock, buffers.inputs());
             block = (block + 1) % kBlocks;
             state.ResumeTiming();
         }

@@ -2,8 +2,8 @@
 // in and out, 48 kHz, blocks of 512): wall-clock time, and that time as a share of the
 // material's duration. The material is generated once into a temporary folder.
 #include "AudioFiles.hpp"
-#include "DemoSignals.hpp"
 #include "Renderer.hpp"
+#include "TestMaterial.hpp"
 
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
@@ -46,9 +46,11 @@ struct Material {
         folder = fs::temp_directory_path() / ("hollowave-render-bench-" + std::to_string(getpid()));
         fs::create_directories(folder);
         using namespace hollowave::signals;
-        writeStereo(folder / "main.wav", bassLine(kRate, kFrames), bassLine(kRate, kFrames, 120.0, 0.4));
-        const std::vector<float> kick = kickPattern(kRate, kFrames, 126.0);
-        writeStereo(folder / "key.wav", kick, noise(0.05, kFrames));
+        DuckingMaterial material = kickOverBass(kRate, kFrames, 126.0);
+        material.main.scaleRight(0.8f);
+        material.key.right = noise(0.05, kFrames);
+        writeStereo(folder / "main.wav", material.main.left, material.main.right);
+        writeStereo(folder / "key.wav", material.key.left, material.key.right);
     }
     ~Material() { fs::remove_all(folder); }
 };

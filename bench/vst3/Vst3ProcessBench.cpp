@@ -3,10 +3,12 @@
 // (buffers gathered, parameter changes walked, meters reported), with and without one
 // automation point per block. The summary gives each wrapper case as overhead over the plain
 // block, measured in the same run; the goal is at most 5 %.
-#include "DemoSignals.hpp"
+#include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
+#include "TestMaterial.hpp"
 #include "Vst3HostObjects.hpp"
 #include "Vst3LinkedProcessor.hpp"
+#include "Vst3ParameterIds.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +19,7 @@
 
 using namespace DISTRHO::vst3;
 using vst3host::FixedChanges;
+using hollowave::testsupport::vst3Id;
 
 namespace {
 
@@ -24,20 +27,9 @@ constexpr double kRate = 48000.0;
 constexpr int32_t kBlock = 64;
 constexpr size_t kMaterialFrames = 48000 * 2;
 
-struct Material {
-    std::vector<float> channels[4];
-    Material()
-    {
-        channels[0] = hollowave::signals::bassLine(kRate, kMaterialFrames);
-        channels[1] = channels[0];
-        channels[2] = hollowave::signals::kickPattern(kRate, kMaterialFrames);
-        channels[3] = channels[2];
-    }
-};
-
-const Material& material()
+const hollowave::signals::DuckingMaterial& material()
 {
-    static const Material m;
+    static const hollowave::signals::DuckingMaterial m = hollowave::signals::kickOverBass(kRate, kMaterialFrames);
     return m;
 }
 
@@ -51,7 +43,7 @@ void pluginBlockAlone(benchmark::State& state)
     for (auto _ : state) {
         const float* inputs[4];
         for (int c = 0; c < 4; ++c)
-            inputs[c] = material().channels[c].data() + position;
+            inputs[c] = material().channel(c).data() + position;
         float* outputs[2] = {out[0].data(), out[1].data()};
         plugin.run(inputs, outputs, kBlock);
         benchmark::DoNotOptimize(out[0][0]);
@@ -82,7 +74,7 @@ void vst3Process(benchmark::State& state, bool automation)
     // its one point (the threshold creeping, as a host's ramp would send it) changes per block.
     vst3host::FixedQueue* automationQueue = nullptr;
     if (automation) {
-        const ParamID threshold = 3 + 2;
+        const ParamID threshold = vst3Id(DISTRHO::kThreshold);
         int32_t index = 0;
         automationQueue = static_cast<vst3host::FixedQueue*>(inChanges.addParameterData(&threshold, &index));
         automationQueue->addPoint(0, 0.0, &index);
@@ -91,7 +83,7 @@ void vst3Process(benchmark::State& state, bool automation)
     double value = 0.0;
     for (auto _ : state) {
         for (int c = 0; c < 4; ++c)
-            pointers[c] = const_cast<float*>(material().channels[c].data() + position);
+            pointers[c] = const_cast<float*>(material().channel(c).data() + position);
         if (automationQueue != nullptr) {
             automationQueue->fValues[0] = value;
             value = value < 0.99 ? value + 0.001 : 0.0;

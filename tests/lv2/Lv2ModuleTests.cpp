@@ -33,7 +33,7 @@ const LV2_Descriptor* descriptor()
 
 const DuckingMaterial& material()
 {
-    static const DuckingMaterial m(kRate, size_t(kBlock) * kBlocks);
+    static const DuckingMaterial m = lv2DuckingMaterial(kRate, size_t(kBlock) * kBlocks);
     return m;
 }
 
@@ -50,7 +50,7 @@ struct Reference {
         const float* inputs[kLv2AudioInputs];
         for (uint32_t c = 0; c < kLv2AudioInputs; ++c) {
             const bool connected = connectedInputs == nullptr || connectedInputs[c];
-            inputs[c] = connected ? m.channels[c].data() + size_t(block) * kBlock : nullptr;
+            inputs[c] = connected ? m.channel(c).data() + size_t(block) * kBlock : nullptr;
         }
         for (uint32_t c = 0; c < kLv2AudioOutputs; ++c)
             outputs[c].resize(kBlock);

@@ -1,6 +1,5 @@
 #include "Lv2TestHost.hpp"
 
-#include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
 
 namespace hollowave::testhost {
@@ -73,21 +72,15 @@ void Lv2TestInstance::connectInPlace()
 
 void Lv2TestInstance::fill(const DuckingMaterial& material, size_t startFrame, uint32_t frames)
 {
-    for (uint32_t c = 0; c < kLv2AudioInputs; ++c)
-        for (uint32_t i = 0; i < frames; ++i)
-            fInputs[c][i] = material.channels[c][startFrame + i];
+    float* const inputs[kLv2AudioInputs] = {fInputs[0].data(), fInputs[1].data(), fInputs[2].data(), fInputs[3].data()};
+    material.copyTo(startFrame, frames, inputs);
 }
 
-DuckingMaterial::DuckingMaterial(double sampleRate, size_t frames)
+DuckingMaterial lv2DuckingMaterial(double sampleRate, size_t frames)
 {
-    const std::vector<float> bass = signals::bassLine(sampleRate, frames);
-    const std::vector<float> kick = signals::kickPattern(sampleRate, frames);
-    channels[0] = bass;
-    channels[1] = bass;
-    for (float& sample : channels[1])
-        sample *= 0.8f;
-    channels[2] = kick;
-    channels[3] = kick;
+    DuckingMaterial material = signals::kickOverBass(sampleRate, frames);
+    material.main.scaleRight(0.8f);
+    return material;
 }
 
 } // namespace hollowave::testhost

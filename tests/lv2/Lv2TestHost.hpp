@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ModuleLoader.hpp"
+#include "TestMaterial.hpp"
 
 #include <lv2/core/lv2.h>
 
@@ -30,11 +31,10 @@ private:
     const LV2_Descriptor* fDescriptor = nullptr;
 };
 
-// The demo's bass line (main, right channel softer) and kick pattern (sidechain, both channels).
-struct DuckingMaterial {
-    DuckingMaterial(double sampleRate, size_t frames);
-    std::vector<float> channels[kLv2AudioInputs];
-};
+using signals::DuckingMaterial;
+
+// Kick over bass with the main's right channel softer, so a swapped pair of ports shows.
+DuckingMaterial lv2DuckingMaterial(double sampleRate, size_t frames);
 
 class Lv2TestInstance {
 public:

@@ -1,10 +1,10 @@
 // The processing frame between the store and the engine: snapshot per block, reset on
 // activation and on rate changes, meters published after every block, nothing allocated.
 #include "AllocationCounter.hpp"
-#include "DemoSignals.hpp"
 #include "DuckingEngine.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
+#include "TestMaterial.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,23 +18,19 @@ namespace {
 
 constexpr uint32_t kBlock = 256;
 
-// Main input and sidechain material that drives the reduction.
+// Main input and sidechain material that drives the reduction, a sine on the right so the
+// two main channels differ.
 struct Material {
-    std::vector<float> mainL, mainR, keyL, keyR;
-    explicit Material(double rate, size_t frames)
-        : mainL(hollowave::signals::bassLine(rate, frames)),
-          mainR(hollowave::signals::sine(220.0, 0.3, rate, frames)),
-          keyL(hollowave::signals::kickPattern(rate, frames, 480.0)),
-          keyR(keyL)
+    hollowave::signals::DuckingMaterial material;
+    explicit Material(double rate, size_t frames) : material(hollowave::signals::kickOverBass(rate, frames, 480.0))
     {
+        material.main.right = hollowave::signals::sine(220.0, 0.3, rate, frames);
     }
     const float* inputs[4];
     const float* const* at(size_t offset)
     {
-        inputs[0] = mainL.data() + offset;
-        inputs[1] = mainR.data() + offset;
-        inputs[2] = keyL.data() + offset;
-        inputs[3] = keyR.data() + offset;
+        for (size_t c = 0; c < 4; ++c)
+            inputs[c] = material.channel(c).data() + offset;
         return inputs;
     }
 };

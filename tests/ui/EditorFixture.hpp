@@ -84,6 +84,12 @@ protected:
         release(1, x, y);
         return used;
     }
+    // A click in the middle of a button, where the layout draws it.
+    bool click(ButtonId id)
+    {
+        const ButtonSpec& b = kButtonTable[id];
+        return click(b.left + b.width / 2, b.top + kButtonHeight / 2);
+    }
 
     float value(uint32_t index) { return MorvaneUIProbe::value(editor, index); }
 

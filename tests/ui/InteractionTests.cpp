@@ -207,14 +207,14 @@ TEST_F(Interaction, MonitorFromAValueOutsideItsSteps)
     for (const Case& c : cases) {
         editor.parameterChanged(kMonitor, c.start);
         host.events.clear();
-        click(940.0f, 196.0f);
+        click(kButtonMonitor);
         expectSingleEdit(host.edits(), 0, kMonitor, c.expected);
     }
     // Whatever a host stored, the click writes one of the three listening modes.
     for (float hostile : {NAN, INFINITY, 1e30f, -1e30f, -5.0f}) {
         editor.parameterChanged(kMonitor, hostile);
         host.events.clear();
-        click(940.0f, 196.0f);
+        click(kButtonMonitor);
         const std::vector<HostEvent> edits = host.edits();
         ASSERT_EQ(edits.size(), 3u);
         const float v = edits[1].value;
@@ -226,7 +226,7 @@ TEST_F(Interaction, ProgramStepWritesNineteenCompleteEditsInIndexOrder)
 {
     editor.programLoaded(5);
     host.events.clear();
-    EXPECT_TRUE(click(400.0f, 146.0f));
+    EXPECT_TRUE(click(kButtonProgram));
     EXPECT_EQ(MorvaneUIProbe::program(editor), 0);
     const std::vector<HostEvent> edits = host.edits();
     ASSERT_EQ(edits.size(), 3u * kInputParameterCount);
@@ -235,7 +235,7 @@ TEST_F(Interaction, ProgramStepWritesNineteenCompleteEditsInIndexOrder)
     EXPECT_EQ(host.repaints(), static_cast<int>(kInputParameterCount));
 
     host.events.clear();
-    click(45.0f, 130.0f);
+    click(kButtonTable[kButtonProgram].left, kButtonTable[kButtonProgram].top); // its very corner
     EXPECT_EQ(MorvaneUIProbe::program(editor), 1);
     EXPECT_EQ(value(kFrequency), 2400.0f);
 }
@@ -317,7 +317,7 @@ TEST_F(Interaction, StretchedWindowStillHitsWhatIsDrawn)
 {
     editor.setSize(1080, 650);
     host.events.clear();
-    EXPECT_TRUE(click(900.0f, 146.0f));
+    EXPECT_TRUE(click(kButtonBypass));
     expectSingleEdit(host.edits(), 0, kBypass, 1.0f);
     host.events.clear();
     const KnobSpec& k = knob(kOutput);

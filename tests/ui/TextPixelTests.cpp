@@ -46,9 +46,9 @@ TEST_F(Pixels, HelpLineFollowsTheHoveredKnob)
 {
     const Rect helpBox = {40, 720, 1000, 22};
     const DGL::RasterImage idle = frame();
-    editor.motion(550, 290); // ratio: shares the general line
+    editor.motion(knob(kRatio).x, knob(kRatio).y); // shares the general line
     EXPECT_TRUE(sameBox(idle, frame(), helpBox));
-    editor.motion(390, 290); // threshold: its own line
+    editor.motion(knob(kThreshold).x, knob(kThreshold).y); // its own line
     const DGL::RasterImage threshold = frame();
     EXPECT_FALSE(sameBox(idle, threshold, helpBox));
     editor.parameterChanged(kKeyPeak, -20); // the warning turns into the usage line

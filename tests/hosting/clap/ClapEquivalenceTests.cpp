@@ -4,6 +4,7 @@
 // its settings through the params flush before activation, as a host restores them.
 #include "AudioFiles.hpp"
 #include "ClapTestHost.hpp"
+#include "MorvaneParameters.hpp"
 #include "Renderer.hpp"
 
 #include <gtest/gtest.h>
@@ -97,13 +98,16 @@ TEST(ClapEquivalence, ModuleOutputEqualsHollowaveRender)
     const StereoSignal sidechain = readAll((folder / "kick.wav").string());
     ASSERT_FALSE(main.left.empty());
 
+    using namespace DISTRHO;
     const Case cases[] = {
         {"defaults, 64-frame blocks", 64, {}},
         {"voice settings, 512-frame blocks", 512,
-         {{0, 2400.f}, {2, -34.f}, {3, 3.f}, {4, 9.f}, {5, 12.f}, {6, 45.f}, {7, 230.f}}},
+         {{kFrequency, 2400.f}, {kThreshold, -34.f}, {kRatio, 3.f}, {kDepth, 9.f}, {kAttack, 12.f}, {kHold, 45.f},
+          {kRelease, 230.f}}},
         {"full band, difference monitor, blocks of 333 with a short last one", 333,
-         {{12, 1.f}, {11, 0.f}, {13, 2.f}, {14, 70.f}, {15, -3.f}, {17, 6.f}}},
-        {"own detector band, 4096-frame blocks", 4096, {{18, 0.f}, {8, 300.f}, {9, 1.f}, {10, 1.f}}},
+         {{kMode, 1.f}, {kKeyFilter, 0.f}, {kMonitor, 2.f}, {kMix, 70.f}, {kOutput, -3.f}, {kKeyGain, 6.f}}},
+        {"own detector band, 4096-frame blocks", 4096,
+         {{kLink, 0.f}, {kKeyFrequency, 300.f}, {kKeyWidth, 1.f}, {kSource, 1.f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

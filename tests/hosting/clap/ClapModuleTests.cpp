@@ -2,9 +2,10 @@
 // processing, meters and robustness against careless hosts. Everything goes through the binary
 // interface of the module file; nothing of the plug-in is linked.
 #include "ClapTestHost.hpp"
-#include "DemoSignals.hpp"
+#include "MorvaneParameters.hpp"
 #include "RealTimeProbe.hpp"
 #include "StderrCapture.hpp"
+#include "TestMaterial.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,25 @@ using namespace hollowave::testsupport;
 
 namespace {
 
-constexpr clap_id kThreshold = 2;
-constexpr clap_id kMonitor = 13;
-constexpr clap_id kBypass = 16;
-constexpr clap_id kInPeak = 19;
-constexpr clap_id kReduction = 22;
+using DISTRHO::kFrequency;
+using DISTRHO::kWidth;
+using DISTRHO::kThreshold;
+using DISTRHO::kSource;
+using DISTRHO::kMonitor;
+using DISTRHO::kMix;
+using DISTRHO::kBypass;
+using DISTRHO::kLink;
+using DISTRHO::kInPeak;
+using DISTRHO::kReduction;
+using DISTRHO::kParameterCount;  // the first id past the last parameter
 constexpr double kRate = 48000.0;
+
+// Kick on the sidechain, bass on the main input: material that makes the plug-in duck.
+void fillDuckingMaterial(StereoBuffers& buffers, size_t offset = 0)
+{
+    const size_t n = buffers.frames();
+    hollowave::signals::kickOverBass(kRate, offset + n).copyTo(offset, n, buffers.inputs());
+}
 
 class ClapModuleTest : public ::testing::Test {
 protected:
@@ -41,18 +55,6 @@ protected:
     void TearDown() override { entry().deinit(); }
 
     static const clap_plugin_entry_t& entry() { return *sModule->entry(); }
-
-    // Kick on the sidechain, bass on the main input: material that makes the plug-in duck.
-    static void fillDuckingMaterial(StereoBuffers& buffers, size_t offset = 0)
-    {
-        const size_t n = buffers.frames();
-        const auto kick = hollowave::signals::kickPattern(kRate, offset + n);
-        const auto bass = hollowave::signals::bassLine(kRate, offset + n);
-        for (uint32_t c = 0; c < 2; ++c) {
-            std::copy(kick.begin() + offset, kick.end(), buffers.sidechain(c).begin());
-            std::copy(bass.begin() + offset, bass.end(), buffers.main(c).begin());
-        }
-    }
 
     static std::unique_ptr<ClapModule> sModule;
     const clap_plugin_factory_t* factory = nullptr;
@@ -178,16 +180,16 @@ TEST_F(ClapModuleTest, ParameterInfoFollowsTheHints)
         double min, max, def;
     };
     const Row rows[] = {
-        {0, 0x20, "Frecuencia", "frequency", 30, 12000, 80},
-        {1, 0x20, "Anchura", "width", 0.3f, 4, 2.5},
-        {2, 0x20, "Umbral", "threshold", -60, 0, -28},
-        {10, 0x21, "Fuente", "source", 0, 1, 0},
-        {13, 0x21, "Escucha", "monitor", 0, 2, 0},
-        {14, 0x20, "Original / efecto", "mix", 0, 100, 100},
-        {16, 0x31, "Bypass", "dpf_bypass", 0, 1, 0},
-        {18, 0x21, "Vincular detector", "link", 0, 1, 1},
-        {19, 0x08, "Entrada pico", "in_peak", -90, 24, -90},
-        {22, 0x08, "Reduccion", "reduction", 0, 18, 0},
+        {kFrequency, 0x20, "Frecuencia", "frequency", 30, 12000, 80},
+        {kWidth, 0x20, "Anchura", "width", 0.3f, 4, 2.5},
+        {kThreshold, 0x20, "Umbral", "threshold", -60, 0, -28},
+        {kSource, 0x21, "Fuente", "source", 0, 1, 0},
+        {kMonitor, 0x21, "Escucha", "monitor", 0, 2, 0},
+        {kMix, 0x20, "Original / efecto", "mix", 0, 100, 100},
+        {kBypass, 0x31, "Bypass", "dpf_bypass", 0, 1, 0},
+        {kLink, 0x21, "Vincular detector", "link", 0, 1, 1},
+        {kInPeak, 0x08, "Entrada pico", "in_peak", -90, 24, -90},
+        {kReduction, 0x08, "Reduccion", "reduction", 0, 18, 0},
     };
     for (const Row& row : rows) {
         clap_param_info_t info;
@@ -205,9 +207,9 @@ TEST_F(ClapModuleTest, ParameterInfoFollowsTheHints)
         EXPECT_EQ(p.value(row.index), row.def);
     }
     clap_param_info_t info;
-    EXPECT_FALSE(p.params()->get_info(p.plugin(), 23, &info));
+    EXPECT_FALSE(p.params()->get_info(p.plugin(), kParameterCount, &info));
     double value = 0;
-    EXPECT_FALSE(p.params()->get_value(p.plugin(), 23, &value));
+    EXPECT_FALSE(p.params()->get_value(p.plugin(), kParameterCount, &value));
 }
 
 TEST_F(ClapModuleTest, ValueTextsBothWays)
@@ -221,12 +223,12 @@ TEST_F(ClapModuleTest, ValueTextsBothWays)
     const Row rows[] = {
         {kBypass, 1.0, "1.000000"}, {kBypass, 0.7, "1.000000"}, {kBypass, 0.3, "0.000000"},
         {kMonitor, 2.0, "2"},       {kMonitor, 1.5, "2"},       {kMonitor, 0.49, "0"},
-        {0, 80.0, "80.000000"},     {kThreshold, -28.5, "-28.500000"},
+        {kFrequency, 80.0, "80.000000"}, {kThreshold, -28.5, "-28.500000"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(p.text(row.id, row.value), row.text) << row.id << " " << row.value;
-    EXPECT_EQ(p.text(0, 1234.5, 5), "1234");  // cut to the host's buffer, terminated
-    EXPECT_EQ(p.text(23, 1.0), "<refused>");
+    EXPECT_EQ(p.text(kFrequency, 1234.5, 5), "1234");  // cut to the host's buffer, terminated
+    EXPECT_EQ(p.text(kParameterCount, 1.0), "<refused>");
 
     struct Parse {
         clap_id id;
@@ -234,7 +236,8 @@ TEST_F(ClapModuleTest, ValueTextsBothWays)
         double value;
     };
     const Parse parses[] = {
-        {kMonitor, "2", 2.0}, {kMonitor, "1.7", 1.0}, {0, "440.25", 440.25}, {kThreshold, "-12", -12.0}, {0, "abc", 0.0},
+        {kMonitor, "2", 2.0},     {kMonitor, "1.7", 1.0},     {kFrequency, "440.25", 440.25},
+        {kThreshold, "-12", -12.0}, {kFrequency, "abc", 0.0},
     };
     for (const Parse& parse : parses) {
         double value = -1;
@@ -242,7 +245,7 @@ TEST_F(ClapModuleTest, ValueTextsBothWays)
         EXPECT_EQ(value, parse.value) << parse.text;
     }
     double value = 0;
-    EXPECT_FALSE(p.params()->text_to_value(p.plugin(), 23, "1", &value));
+    EXPECT_FALSE(p.params()->text_to_value(p.plugin(), kParameterCount, "1", &value));
 }
 
 // Runs one 512-frame block of ducking material with a threshold event at `time` (or none).
@@ -252,12 +255,7 @@ std::vector<float> blockWithThresholdEvent(const clap_plugin_factory_t* factory,
     PluginHandle p(factory, host);
     p.activate(kRate, 1, 512);
     StereoBuffers buffers(512);
-    const auto kick = hollowave::signals::kickPattern(kRate, 512);
-    const auto bass = hollowave::signals::bassLine(kRate, 512);
-    for (uint32_t c = 0; c < 2; ++c) {
-        buffers.sidechain(c) = kick;
-        buffers.main(c) = bass;
-    }
+    fillDuckingMaterial(buffers);
     InputEvents in;
     if (time >= 0)
         in.addParamValue(uint32_t(time), kThreshold, -60.0);
@@ -445,7 +443,7 @@ TEST_F(ClapModuleTest, AHostWithoutTheSidechainPortGetsASilentKey)
     for (PluginHandle* p : {&withPort, &withoutPort}) {
         p->activate(kRate, 1, 256);
         InputEvents in;
-        in.addParamValue(0, 10, 1.0);  // the detector listens to the main input
+        in.addParamValue(0, kSource, 1.0);  // the detector listens to the main input
         StereoBuffers warm(1);
         clap_process_t process = warm.process(in.list(), nullptr);
         ASSERT_EQ(p->process(process), 1);
@@ -507,12 +505,12 @@ TEST_F(ClapModuleTest, CarelessEventsAreSkipped)
     in.addParamValue(0, kThreshold, -51.0, 56, 7);                  // another space
     in.addParamValue(0, kThreshold, -52.0, 56, 0, 6);               // modulation
     in.addParamValue(0, kThreshold, -53.0, 56, 0, 99);              // unknown type
-    in.addParamValue(0, 23, -54.0);                                 // past the last parameter
+    in.addParamValue(0, kParameterCount, -54.0);                    // past the last parameter
     in.addParamValue(0, 0xFFFFFFFFu, -55.0);
     in.addParamValue(0, kThreshold, nan);
     in.addParamValue(0, kThreshold, inf);
     in.addParamValue(0, kThreshold, 1e300);
-    in.addParamValue(0, 0, -1e300);                                 // beyond float: ignored
+    in.addParamValue(0, kFrequency, -1e300);                        // beyond float: ignored
     const unsigned char midi[24] = {24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0x90, 60, 100};
     in.addRaw(midi, sizeof(midi));
     const unsigned char tiny[16] = {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0};
@@ -523,7 +521,7 @@ TEST_F(ClapModuleTest, CarelessEventsAreSkipped)
     clap_process_t process = buffers.process(in.list(), out.list());
     EXPECT_EQ(p.process(process), 1);
     EXPECT_EQ(p.value(kThreshold), -28.0);
-    EXPECT_EQ(p.value(0), 80.0);
+    EXPECT_EQ(p.value(kFrequency), 80.0);
     EXPECT_EQ(p.value(kMonitor), 2.0);
     for (uint32_t c = 0; c < 2; ++c)
         for (float sample : buffers.output(c))
@@ -542,13 +540,7 @@ TEST_F(ClapModuleTest, HostileSamplesNeverComeOutNonFinite)
     PluginHandle p(factory, host);
     p.activate(kRate, 1, 256);
     StereoBuffers buffers(256);
-    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity(), 3e38f, -3e38f, 1e-40f, 0.5f};
-    for (uint32_t i = 0; i < 256; ++i)
-        for (uint32_t c = 0; c < 2; ++c) {
-            buffers.main(c)[i] = values[(i + c) % 7];
-            buffers.sidechain(c)[i] = values[(i * 3 + c) % 7];
-        }
+    hollowave::signals::hostileSamples(256).copyTo(0, 256, buffers.inputs());
     clap_process_t process = buffers.process(nullptr, nullptr);
     for (int block = 0; block < 4; ++block) {
         ASSERT_EQ(p.process(process), 1);

@@ -112,6 +112,8 @@ public:
     std::vector<float>& main(uint32_t channel) noexcept { return fIn[channel]; }
     std::vector<float>& sidechain(uint32_t channel) noexcept { return fIn[2 + channel]; }
     std::vector<float>& output(uint32_t channel) noexcept { return fOut[channel]; }
+    // The four input channels in port order (main left, right, sidechain left, right).
+    float* const* inputs() noexcept { return fInPointers; }
     void fillOutputs(float value);
 
     // The process record for these buffers, the host's ports as the module reports them.

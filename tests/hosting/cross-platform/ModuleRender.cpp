@@ -12,8 +12,8 @@
 // Raw files are 32-bit floats in little-endian order: the input interleaves main left, main
 // right, sidechain left, sidechain right; the output interleaves left and right, case after case.
 #include "ClapTestHost.hpp"
-#include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
+#include "TestMaterial.hpp"
 #include "Utf8Arguments.hpp"
 #include "Vst3TestHost.hpp"
 
@@ -97,16 +97,13 @@ int fail(const std::string& why)
 int writeMaterial(const std::string& path)
 {
     const size_t frames = size_t(kRate) * kSeconds;
-    const std::vector<float> bass = hollowave::signals::bassLine(kRate, frames);
-    const std::vector<float> kick = hollowave::signals::kickPattern(kRate, frames);
-    const std::vector<float> hiss = hollowave::signals::noise(0.05, frames);
+    hollowave::signals::DuckingMaterial material = hollowave::signals::kickOverBass(kRate, frames);
+    material.main.spread(hollowave::signals::noise(0.05, frames));
+    material.key.scaleRight(0.5f);
     std::vector<float> interleaved(frames * 4);
-    for (size_t i = 0; i < frames; ++i) {
-        interleaved[4 * i + 0] = bass[i] + hiss[i];
-        interleaved[4 * i + 1] = bass[i] - hiss[i];
-        interleaved[4 * i + 2] = kick[i];
-        interleaved[4 * i + 3] = kick[i] * 0.5f;
-    }
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < 4; ++c)
+            interleaved[4 * i + c] = material.channel(c)[i];
     return writeFloats(path, interleaved) ? 0 : fail("cannot write " + path);
 }
 

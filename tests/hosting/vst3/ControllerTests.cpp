@@ -1,5 +1,7 @@
 // The controller as hosts and generic editors use it: the 26 exported parameters, the
 // normalised mapping with its snapping, the texts both ways, and the program change.
+#include "MorvaneParameters.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,17 @@
 #include <cmath>
 
 using namespace vst3host;
+using namespace hollowave::testsupport;
+using DISTRHO::kFrequency;
+using DISTRHO::kThreshold;
+using DISTRHO::kDepth;
+using DISTRHO::kSource;
+using DISTRHO::kKeyFilter;
+using DISTRHO::kMode;
+using DISTRHO::kMonitor;
+using DISTRHO::kBypass;
+using DISTRHO::kReduction;
+using DISTRHO::kParameterCount;
 
 namespace {
 
@@ -103,37 +116,38 @@ TEST_F(Vst3Controller, NormalisedMappingSnapsSwitches)
         double normalized;
         double plain;
     } const cases[] = {
-        {0, 0.5, 16384.0},          {1, 0.125, 48000.0},        {2, 0.6, 3.0},
-        {2, 0.55, 3.0},             {3 + 2, 32.0 / 60.0, -28.0}, {3 + 2, 0.0, -60.0},
-        {3 + 2, 1.0, 0.0},          {3 + 16, 0.5, 0.0},         {3 + 16, 0.5001, 1.0},
-        {3 + 13, 0.25, 1.0},        {3 + 13, 0.74, 1.0},        {3 + 13, 0.75, 2.0},
-        {3 + 10, 0.5, 1.0},         {3 + 10, 0.49, 0.0},
+        {kVst3BufferSizeId, 0.5, 16384.0}, {kVst3SampleRateId, 0.125, 48000.0}, {kVst3ProgramId, 0.6, 3.0},
+        {kVst3ProgramId, 0.55, 3.0},       {vst3Id(kThreshold), 32.0 / 60.0, -28.0},
+        {vst3Id(kThreshold), 0.0, -60.0},  {vst3Id(kThreshold), 1.0, 0.0},
+        {vst3Id(kBypass), 0.5, 0.0},       {vst3Id(kBypass), 0.5001, 1.0},
+        {vst3Id(kMonitor), 0.25, 1.0},     {vst3Id(kMonitor), 0.74, 1.0},     {vst3Id(kMonitor), 0.75, 2.0},
+        {vst3Id(kSource), 0.5, 1.0},       {vst3Id(kSource), 0.49, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.id << " at " << c.normalized);
         EXPECT_NEAR(controller().normalizedParamToPlain(c.id, c.normalized), c.plain, 1e-9);
     }
-    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(3 + 2, -28.0), 32.0 / 60.0);
-    EXPECT_EQ(controller().plainParamToNormalized(3 + 2, 50.0), 1.0);
-    EXPECT_EQ(controller().plainParamToNormalized(3 + 2, -100.0), 0.0);
-    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(0, 512.0), 512.0 / 32768.0);
-    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(2, 4.0), 0.8);
+    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(vst3Id(kThreshold), -28.0), 32.0 / 60.0);
+    EXPECT_EQ(controller().plainParamToNormalized(vst3Id(kThreshold), 50.0), 1.0);
+    EXPECT_EQ(controller().plainParamToNormalized(vst3Id(kThreshold), -100.0), 0.0);
+    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(kVst3BufferSizeId, 512.0), 512.0 / 32768.0);
+    EXPECT_DOUBLE_EQ(controller().plainParamToNormalized(kVst3ProgramId, 4.0), 0.8);
 }
 
 TEST_F(Vst3Controller, TextsForValues)
 {
     ASSERT_TRUE(pair.initialized);
-    EXPECT_EQ(text(3 + 2, 32.0 / 60.0), "-28.000000");
-    EXPECT_EQ(text(3 + 13, 1.0), "2");
-    EXPECT_EQ(text(3 + 16, 1.0), "1.000000");
-    EXPECT_EQ(text(2, 0.6), "04 - Bombeo de banda completa");
-    EXPECT_EQ(text(2, 0.0), "01 - Kick / 808");
-    EXPECT_EQ(text(1, 0.125), "48000");
-    EXPECT_EQ(text(0, 0.5), "16384");
+    EXPECT_EQ(text(vst3Id(kThreshold), 32.0 / 60.0), "-28.000000");
+    EXPECT_EQ(text(vst3Id(kMonitor), 1.0), "2");
+    EXPECT_EQ(text(vst3Id(kBypass), 1.0), "1.000000");
+    EXPECT_EQ(text(kVst3ProgramId, 0.6), "04 - Bombeo de banda completa");
+    EXPECT_EQ(text(kVst3ProgramId, 0.0), "01 - Kick / 808");
+    EXPECT_EQ(text(kVst3SampleRateId, 0.125), "48000");
+    EXPECT_EQ(text(kVst3BufferSizeId, 0.5), "16384");
     String128 buffer = {};
-    EXPECT_EQ(controller().getParamStringByValue(3 + 2, 1.5, buffer), kInvalidArgument);
-    EXPECT_EQ(controller().getParamStringByValue(3 + 2, -0.1, buffer), kInvalidArgument);
-    EXPECT_EQ(controller().getParamStringByValue(26, 0.5, buffer), kInvalidArgument);
+    EXPECT_EQ(controller().getParamStringByValue(vst3Id(kThreshold), 1.5, buffer), kInvalidArgument);
+    EXPECT_EQ(controller().getParamStringByValue(vst3Id(kThreshold), -0.1, buffer), kInvalidArgument);
+    EXPECT_EQ(controller().getParamStringByValue(vst3Id(kParameterCount), 0.5, buffer), kInvalidArgument);
 }
 
 TEST_F(Vst3Controller, ValuesForTexts)
@@ -145,14 +159,14 @@ TEST_F(Vst3Controller, ValuesForTexts)
         tresult result;
         double normalized;
     } const cases[] = {
-        {2, "03 - Snare / instrumentos", kResultOk, 0.4},
-        {2, "03 - Snare", kInvalidArgument, 0.0},
-        {1, "96000", kResultOk, 0.25},
-        {0, "8192", kResultOk, 0.25},
-        {3 + 2, "-28", kResultOk, 32.0 / 60.0},
-        {3 + 2, "50", kResultOk, 1.0},
-        {3 + 13, "1.7", kResultOk, 0.5},
-        {3 + 0, "abc", kResultOk, 0.0},
+        {kVst3ProgramId, "03 - Snare / instrumentos", kResultOk, 0.4},
+        {kVst3ProgramId, "03 - Snare", kInvalidArgument, 0.0},
+        {kVst3SampleRateId, "96000", kResultOk, 0.25},
+        {kVst3BufferSizeId, "8192", kResultOk, 0.25},
+        {vst3Id(kThreshold), "-28", kResultOk, 32.0 / 60.0},
+        {vst3Id(kThreshold), "50", kResultOk, 1.0},
+        {vst3Id(kMonitor), "1.7", kResultOk, 0.5},
+        {vst3Id(kFrequency), "abc", kResultOk, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -166,37 +180,37 @@ TEST_F(Vst3Controller, ValuesForTexts)
     // Characters outside ASCII are dropped before reading.
     std::vector<char16> accented = {u'-', u'2', 0x00E9, u'8', 0};
     double normalized = 0.0;
-    EXPECT_EQ(controller().getParamValueByString(3 + 2, accented.data(), &normalized), kResultOk);
+    EXPECT_EQ(controller().getParamValueByString(vst3Id(kThreshold), accented.data(), &normalized), kResultOk);
     EXPECT_NEAR(normalized, 32.0 / 60.0, 1e-12);
 }
 
 TEST_F(Vst3Controller, ProgramChangeLoadsAndAsksForRestart)
 {
     ASSERT_TRUE(pair.initialized);
-    ASSERT_EQ(controller().setParamNormalized(2, 0.6), kResultOk);
+    ASSERT_EQ(controller().setParamNormalized(kVst3ProgramId, 0.6), kResultOk);
     ASSERT_EQ(pair.handler.fRestarts.size(), 1u);
     EXPECT_EQ(pair.handler.fRestarts[0], kParamValuesChanged);
-    EXPECT_DOUBLE_EQ(controller().getParamNormalized(2), 0.6);
+    EXPECT_DOUBLE_EQ(controller().getParamNormalized(kVst3ProgramId), 0.6);
     // Program 3: full band, unfiltered detector, 8 dB depth, 100 Hz.
-    EXPECT_EQ(controller().getParamNormalized(3 + 12), 1.0);
-    EXPECT_EQ(controller().getParamNormalized(3 + 11), 0.0);
-    EXPECT_NEAR(controller().getParamNormalized(3 + 4), 8.0 / 18.0, 1e-7);
-    EXPECT_EQ(text(3 + 0, controller().getParamNormalized(3 + 0)), "100.000000");
+    EXPECT_EQ(controller().getParamNormalized(vst3Id(kMode)), 1.0);
+    EXPECT_EQ(controller().getParamNormalized(vst3Id(kKeyFilter)), 0.0);
+    EXPECT_NEAR(controller().getParamNormalized(vst3Id(kDepth)), 8.0 / 18.0, 1e-7);
+    EXPECT_EQ(text(vst3Id(kFrequency), controller().getParamNormalized(vst3Id(kFrequency))), "100.000000");
 }
 
 TEST_F(Vst3Controller, ParameterWritesKeepTheCache)
 {
     ASSERT_TRUE(pair.initialized);
-    ASSERT_EQ(controller().setParamNormalized(3 + 2, 0.25), kResultOk);
-    EXPECT_DOUBLE_EQ(controller().getParamNormalized(3 + 2), 0.25);
+    ASSERT_EQ(controller().setParamNormalized(vst3Id(kThreshold), 0.25), kResultOk);
+    EXPECT_DOUBLE_EQ(controller().getParamNormalized(vst3Id(kThreshold)), 0.25);
     // Meters come back from the processor through the host and are only cached.
-    ASSERT_EQ(controller().setParamNormalized(3 + 22, 0.5), kResultOk);
-    EXPECT_DOUBLE_EQ(controller().getParamNormalized(3 + 22), 0.5);
-    ASSERT_EQ(controller().setParamNormalized(3 + 13, 0.8), kResultOk);
-    EXPECT_EQ(controller().getParamNormalized(3 + 13), 1.0);
-    EXPECT_EQ(controller().setParamNormalized(3 + 2, 1.5), kInvalidArgument);
-    EXPECT_EQ(controller().setParamNormalized(26, 0.5), kInvalidArgument);
-    EXPECT_DOUBLE_EQ(controller().getParamNormalized(3 + 2), 0.25);
+    ASSERT_EQ(controller().setParamNormalized(vst3Id(kReduction), 0.5), kResultOk);
+    EXPECT_DOUBLE_EQ(controller().getParamNormalized(vst3Id(kReduction)), 0.5);
+    ASSERT_EQ(controller().setParamNormalized(vst3Id(kMonitor), 0.8), kResultOk);
+    EXPECT_EQ(controller().getParamNormalized(vst3Id(kMonitor)), 1.0);
+    EXPECT_EQ(controller().setParamNormalized(vst3Id(kThreshold), 1.5), kInvalidArgument);
+    EXPECT_EQ(controller().setParamNormalized(vst3Id(kParameterCount), 0.5), kInvalidArgument);
+    EXPECT_DOUBLE_EQ(controller().getParamNormalized(vst3Id(kThreshold)), 0.25);
     EXPECT_EQ(controller().setState(nullptr), kNotImplemented);
     EXPECT_EQ(controller().getState(nullptr), kNotImplemented);
 }

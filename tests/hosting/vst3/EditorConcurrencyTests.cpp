@@ -2,6 +2,8 @@
 // keeps processing: the two share nothing but what the host carries between them, so
 // ThreadSanitizer must find nothing, and the audio keeps coming.
 #include "DemoSignals.hpp"
+#include "MorvaneParameters.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3X11Host.hpp"
 #include "XvfbServer.hpp"
 
@@ -10,6 +12,7 @@
 #include <thread>
 
 using namespace vst3host;
+using hollowave::testsupport::vst3Id;
 
 namespace {
 
@@ -48,7 +51,7 @@ TEST(Vst3EditorConcurrency, OpenAndCloseWhileTheAudioThreadProcesses)
         view->setFrame(&frame);
         ASSERT_EQ(view->attached(window.parent(), "X11EmbedWindowID"), kResultTrue);
         for (int tick = 0; tick < 3; ++tick) {
-            pair.controller->setParamNormalized(3 + 21, 0.01 * (round + tick));
+            pair.controller->setParamNormalized(vst3Id(DISTRHO::kKeyPeak), 0.01 * (round + tick));
             frame.runLoop.tickTimers();
         }
         view->removed();

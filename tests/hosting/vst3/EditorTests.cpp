@@ -8,8 +8,9 @@
 #include "MorvaneParameters.hpp"
 #include "UIInstance.hpp"
 
-#include "DemoSignals.hpp"
+#include "TestMaterial.hpp"
 #include "Vst3EditorPicture.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3X11Host.hpp"
 #include "XvfbServer.hpp"
 
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace vst3host;
+using hollowave::testsupport::vst3Id;
 
 namespace {
 
@@ -180,7 +182,7 @@ TEST_F(Vst3Editor, ClicksAndDragsReachTheHostAsEdits)
     const DISTRHO::ButtonSpec& bypass = DISTRHO::kButtonTable[DISTRHO::kButtonBypass];
     ASSERT_TRUE(xdotoolWhileRunning(frame.runLoop, {"mousemove", pixel(bypass.left + bypass.width / 2),
                                                     pixel(bypass.top + DISTRHO::kButtonHeight / 2), "click", "1"}));
-    expectGesture(edits, 3 + DISTRHO::kBypass);
+    expectGesture(edits, vst3Id(DISTRHO::kBypass));
     ASSERT_EQ(edits.size(), 3u);
     EXPECT_EQ(edits[1].value, 1.0);
 
@@ -191,7 +193,7 @@ TEST_F(Vst3Editor, ClicksAndDragsReachTheHostAsEdits)
     const double y = threshold->y;
     ASSERT_TRUE(xdotoolWhileRunning(frame.runLoop, {"mousemove", x, pixel(y), "mousedown", "1", "mousemove", x,
                                                     pixel(y - 20), "mousemove", x, pixel(y - 50), "mouseup", "1"}));
-    expectGesture(edits, 3 + DISTRHO::kThreshold);
+    expectGesture(edits, vst3Id(DISTRHO::kThreshold));
     // Dragging up raises the threshold.
     EXPECT_GT(edits[edits.size() - 2].value, 32.0 / 60.0);
 }
@@ -203,22 +205,18 @@ TEST_F(Vst3Editor, MetersReachTheEditorAtMostOncePerTick)
     ASSERT_EQ(openView(), kResultTrue);
     pair->start(32, kRate);
     AudioBlock block(32);
-    const auto bass = hollowave::signals::bassLine(kRate, 32 * 16 * 60);
-    const auto kick = hollowave::signals::kickPattern(kRate, 32 * 16 * 60, 120.0);
+    const auto material = hollowave::signals::kickOverBass(kRate, 32 * 16 * 60);
     std::map<ParamID, int> forwarded;
     const size_t logStart = sent().size();
     const int ticks = 60;
     for (int tick = 0; tick < ticks; ++tick) {
         for (int b = 0; b < 16; ++b) {
             const size_t at = size_t(tick * 16 + b) * 32;
-            for (size_t i = 0; i < 32; ++i) {
-                block.channels[0][i] = block.channels[1][i] = bass[at + i];
-                block.channels[2][i] = block.channels[3][i] = kick[at + i];
-            }
+            material.copyTo(at, 32, block.pointers);
             block.outChanges.clear();
             ASSERT_EQ(pair->processor->process(&block.data), kResultOk);
             for (const auto& queue : block.outChanges.fQueues)
-                if (queue->fId >= 3 + DISTRHO::kInPeak && !queue->fPoints.empty()) {
+                if (queue->fId >= vst3Id(DISTRHO::kInPeak) && !queue->fPoints.empty()) {
                     controller().setParamNormalized(queue->fId, queue->fPoints.back().second);
                     ++forwarded[queue->fId];
                 }
@@ -234,12 +232,12 @@ TEST_F(Vst3Editor, MetersReachTheEditorAtMostOncePerTick)
             inExchange.clear();
             continue;
         }
-        if (m.rindex >= 3 + DISTRHO::kInPeak) {
+        if (m.rindex >= vst3Id(DISTRHO::kInPeak)) {
             ++delivered[ParamID(m.rindex)];
             EXPECT_EQ(++inExchange[ParamID(m.rindex)], 1);
         }
     }
-    const ParamID keyPeak = 3 + DISTRHO::kKeyPeak;
+    const ParamID keyPeak = vst3Id(DISTRHO::kKeyPeak);
     EXPECT_GT(forwarded[keyPeak], 4 * ticks);  // the meter really moved many times per tick
     EXPECT_GT(delivered[keyPeak], ticks / 2);   // and reached the editor on most ticks
     for (const auto& [id, count] : delivered)
@@ -260,9 +258,9 @@ TEST_F(Vst3Editor, AStateReadReachesTheOpenEditorAtOnce)
         if (m.id == "parameter-set")
             values[m.rindex] = m.value;
     EXPECT_EQ(values[2], 3.0);
-    EXPECT_EQ(values[3 + DISTRHO::kThreshold], -20.0);
-    EXPECT_EQ(values[3 + DISTRHO::kMix], 50.0);
-    EXPECT_EQ(values.count(3 + DISTRHO::kInPeak), 0u);  // only what the state set
+    EXPECT_EQ(values[vst3Id(DISTRHO::kThreshold)], -20.0);
+    EXPECT_EQ(values[vst3Id(DISTRHO::kMix)], 50.0);
+    EXPECT_EQ(values.count(vst3Id(DISTRHO::kInPeak)), 0u);  // only what the state set
 }
 
 struct ConstraintCase {

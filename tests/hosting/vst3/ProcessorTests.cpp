@@ -1,8 +1,10 @@
 // The processor as a host drives it: buses and arrangements, setup, activation, process calls
 // with the sidechain on and off, reports back to the host, long blocks, in-place buffers and
 // an audio path that allocates nothing.
-#include "DemoSignals.hpp"
+#include "MorvaneParameters.hpp"
 #include "RealTimeProbe.hpp"
+#include "TestMaterial.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -11,24 +13,18 @@
 #include <cstdlib>
 
 using namespace vst3host;
+using hollowave::testsupport::vst3Id;
 
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr ParamID kKeyPeakId = 3 + 21;
-constexpr ParamID kReductionId = 3 + 22;
+constexpr ParamID kKeyPeakId = vst3Id(DISTRHO::kKeyPeak);
+constexpr ParamID kReductionId = vst3Id(DISTRHO::kReduction);
 
 void fillMaterial(AudioBlock& block, size_t offset = 0)
 {
     const size_t frames = size_t(block.frames);
-    const auto bass = hollowave::signals::bassLine(kRate, offset + frames);
-    const auto kick = hollowave::signals::kickPattern(kRate, offset + frames, 480.0);
-    for (size_t i = 0; i < frames; ++i) {
-        block.channels[0][i] = bass[offset + i];
-        block.channels[1][i] = bass[offset + i];
-        block.channels[2][i] = kick[offset + i];
-        block.channels[3][i] = kick[offset + i];
-    }
+    hollowave::signals::kickOverBass(kRate, offset + frames, 480.0).copyTo(offset, frames, block.pointers);
 }
 
 TEST(Vst3Processor, BusesAsHostsSeeThem)
@@ -257,14 +253,14 @@ TEST(Vst3Processor, ProcessAllocatesNothingAndNeverWaits)
     pair.start(512, kRate);
     AudioBlock block(512);
     fillMaterial(block);
-    block.inChanges.queue(3 + 2).fPoints = {{0, 0.2}, {100, 0.4}, {300, 0.6}};
-    block.inChanges.queue(3 + 16).fPoints = {{0, 1.0}};
+    block.inChanges.queue(vst3Id(DISTRHO::kThreshold)).fPoints = {{0, 0.2}, {100, 0.4}, {300, 0.6}};
+    block.inChanges.queue(vst3Id(DISTRHO::kBypass)).fPoints = {{0, 1.0}};
     // The host's own lists are made big enough beforehand, so only the module could allocate.
-    for (ParamID id = 0; id < 26; ++id)
+    for (ParamID id = 0; id < vst3Id(DISTRHO::kParameterCount); ++id)
         block.outChanges.queue(id).fPoints.reserve(8);
     RealTimeCounts total;
     for (int i = 0; i < 8; ++i) {
-        block.inChanges.queue(3 + 2).fPoints[0].second = 0.1 * i;
+        block.inChanges.queue(vst3Id(DISTRHO::kThreshold)).fPoints[0].second = 0.1 * i;
         for (auto& queue : block.outChanges.fQueues)
             queue->fPoints.clear();
         RealTimeProbe::begin();

@@ -1,5 +1,7 @@
 // Hosts that break the rules: calls out of order, null pointers, unknown identifiers, negative
 // counts, 64-bit requests. Each gets its result code and one diagnostics line; nothing crashes.
+#include "MorvaneParameters.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,12 @@
 #include <functional>
 
 using namespace vst3host;
+using hollowave::testsupport::vst3Id;
+using DISTRHO::kFrequency;
+using DISTRHO::kThreshold;
+using DISTRHO::kRatio;
+using DISTRHO::kBypass;
+using DISTRHO::kParameterCount;
 
 namespace {
 
@@ -55,7 +63,7 @@ std::vector<Call> callsNeedingAnInstance(PluginPair& pair, AudioBlock& block, Me
         {"setState", [c, &stream] { return c->setState(&stream); }, kNotInitialized},
         {"terminate", [c] { return c->terminate(); }, kNotInitialized},
         {"getParameterInfo", [e] { return e->getParameterInfo(0, &info); }, kNotInitialized},
-        {"setParamNormalized", [e] { return e->setParamNormalized(3, 0.5); }, kNotInitialized},
+        {"setParamNormalized", [e] { return e->setParamNormalized(vst3Id(kFrequency), 0.5); }, kNotInitialized},
         {"setComponentState", [e, &stream] { return e->setComponentState(&stream); }, kNotInitialized},
     };
 }
@@ -112,7 +120,7 @@ TEST(Vst3Robustness, BadArgumentsGetTheirResultAndOneLine)
         {"processor message", [&pair, &unknown] { return pair.componentPoint->notify(&unknown); }, kNotImplemented},
         {"controller message", [&pair, &unknown] { return pair.controllerPoint->notify(&unknown); }, kNotImplemented},
         {"unknown parameter value", [e] { return e->setParamNormalized(1000, 0.5); }, kInvalidArgument},
-        {"normalised out of range", [e] { return e->setParamNormalized(5, -0.5); }, kInvalidArgument},
+        {"normalised out of range", [e] { return e->setParamNormalized(vst3Id(kThreshold), -0.5); }, kInvalidArgument},
         {"second initialize", [c, &pair] { return c->initialize(&pair.host); }, kNotInitialized},
     });
     EXPECT_EQ(c->activateBus(kEvent, kInput, 0, 1), kResultOk);
@@ -152,11 +160,11 @@ TEST(Vst3Robustness, HostileProcessData)
         {"negative samples", [](AudioBlock& b) { b.data.numSamples = -64; }},
         {"no parameter lists", [](AudioBlock& b) { b.data.inputParameterChanges = nullptr; b.data.outputParameterChanges = nullptr; }},
         {"negative queue count", [](AudioBlock& b) { b.inChanges.fCountOverride = -7; }},
-        {"queue count past the list", [](AudioBlock& b) { b.inChanges.queue(5).fPoints = {{0, 0.5}}; b.inChanges.fCountOverride = 40; }},
-        {"empty queue", [](AudioBlock& b) { b.inChanges.queue(5); }},
+        {"queue count past the list", [](AudioBlock& b) { b.inChanges.queue(vst3Id(kThreshold)).fPoints = {{0, 0.5}}; b.inChanges.fCountOverride = 40; }},
+        {"empty queue", [](AudioBlock& b) { b.inChanges.queue(vst3Id(kThreshold)); }},
         {"negative offsets and wild values", [](AudioBlock& b) {
-             b.inChanges.queue(5).fPoints = {{-20, 7.0}, {9999, -3.0}};
-             b.inChanges.queue(6).fPoints = {{0, std::nan("")}};
+             b.inChanges.queue(vst3Id(kThreshold)).fPoints = {{-20, 7.0}, {9999, -3.0}};
+             b.inChanges.queue(vst3Id(kRatio)).fPoints = {{0, std::nan("")}};
          }},
     };
     for (const Case& c : cases) {
@@ -180,8 +188,8 @@ TEST(Vst3Robustness, UnknownParameterInQueueEndsTheWalk)
     ASSERT_TRUE(pair.initialized);
     pair.start(256, 48000.0);
     AudioBlock block(256);
-    block.inChanges.queue(26).fPoints = {{0, 0.5}};
-    block.inChanges.queue(3 + 16).fPoints = {{0, 1.0}};
+    block.inChanges.queue(vst3Id(kParameterCount)).fPoints = {{0, 0.5}};
+    block.inChanges.queue(vst3Id(kBypass)).fPoints = {{0, 1.0}};
     StderrCapture capture;
     EXPECT_EQ(afterFlush(pair.processor, pair.processor->process(&block.data)), kResultOk);
     // Met before and after the block, written once with its count.

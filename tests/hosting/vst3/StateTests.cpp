@@ -1,5 +1,7 @@
 // Saved state through the host's streams on both objects, the reports after a state read, and
 // parameter queues whose effect the state and the meters show.
+#include "MorvaneParameters.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,12 @@
 #include <cmath>
 
 using namespace vst3host;
+using namespace hollowave::testsupport;
+using DISTRHO::kWidth;
+using DISTRHO::kThreshold;
+using DISTRHO::kMonitor;
+using DISTRHO::kMix;
+using DISTRHO::kOutPeak;
 
 namespace {
 
@@ -51,11 +59,11 @@ TEST(Vst3State, RestoredOnProcessorAndController)
 
     MemoryStream again(stateStream(strings));
     ASSERT_EQ(pair.controller->setComponentState(&again), kResultOk);
-    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(2), 0.6);
-    EXPECT_NEAR(pair.controller->getParamNormalized(3 + 1), (1.5 - 0.3) / (4 - 0.3), 1e-7);
-    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(3 + 2), 20.0 / 60.0);
-    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(3 + 13), 1.0);
-    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(3 + 14), 0.5);
+    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(kVst3ProgramId), 0.6);
+    EXPECT_NEAR(pair.controller->getParamNormalized(vst3Id(kWidth)), (1.5 - 0.3) / (4 - 0.3), 1e-7);
+    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(vst3Id(kThreshold)), 20.0 / 60.0);
+    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(vst3Id(kMonitor)), 1.0);
+    EXPECT_DOUBLE_EQ(pair.controller->getParamNormalized(vst3Id(kMix)), 0.5);
     EXPECT_EQ(pair.controller->getState(&again), kNotImplemented);
 }
 
@@ -76,8 +84,8 @@ TEST(Vst3State, ReportedToTheHostAfterAStateRead)
     AudioBlock block(0);
     ASSERT_EQ(pair.processor->process(&block.data), kResultOk);
     double width = -1.0, threshold = -1.0;
-    ASSERT_TRUE(block.outChanges.lastValue(3 + 1, width));
-    ASSERT_TRUE(block.outChanges.lastValue(3 + 2, threshold));
+    ASSERT_TRUE(block.outChanges.lastValue(vst3Id(kWidth), width));
+    ASSERT_TRUE(block.outChanges.lastValue(vst3Id(kThreshold), threshold));
     EXPECT_NEAR(width, (1.5 - 0.3) / (4 - 0.3), 1e-7);
     EXPECT_EQ(threshold, 1.0);  // 50 dB clamped to the top of the range
     EXPECT_EQ(block.outChanges.fQueues.size(), 2u);
@@ -122,8 +130,8 @@ TEST(Vst3State, FailedReadsAnswerInVst3Terms)
 // after it, and the one at 100 (+6 dB) never counts.
 TEST(Vst3State, QueuePointsAtTheBlockEdges)
 {
-    constexpr ParamID kOutputId = 3 + 15;
-    constexpr ParamID kOutPeakId = 3 + 20;
+    constexpr ParamID kOutputId = vst3Id(DISTRHO::kOutput);
+    constexpr ParamID kOutPeakId = vst3Id(kOutPeak);
     auto run = [](std::vector<std::pair<int32_t, double>> points, std::string& savedOutput) {
         Module module;
         PluginPair pair(module);

@@ -8,6 +8,7 @@
 #include "MorvaneParameters.hpp"
 
 #include "Vst3EditorPicture.hpp"
+#include "Vst3ParameterIds.hpp"
 #include "Win32HostWindow.hpp"
 
 #include <windowsx.h>
@@ -199,16 +200,16 @@ TEST_F(Vst3Win32Editor, TheWindowTimerCarriesHostValuesToTheScreen)
     EXPECT_LE(idles, size_t(elapsed / 16 + 2)) << "in " << elapsed << " ms";
 
     const size_t logStart = sent().size();
-    controller().setParamNormalized(3 + DISTRHO::kReduction, 0.5);
-    controller().setParamNormalized(3 + DISTRHO::kThreshold, 0.25);
+    controller().setParamNormalized(vst3Id(DISTRHO::kReduction), 0.5);
+    controller().setParamNormalized(vst3Id(DISTRHO::kThreshold), 0.25);
     EXPECT_TRUE(toEditor(sent(), logStart).empty()) << "values travel on the editor's ticks only";
     EXPECT_TRUE(pumpMessagesUntil([&] { return toEditor(sent(), logStart).size() >= 3; }, 1000));
     std::map<int64_t, double> delivered;
     for (const SentMessage& m : toEditor(sent(), logStart))
         if (m.id == "parameter-set")
             delivered[m.rindex] = m.value;
-    EXPECT_DOUBLE_EQ(delivered[3 + DISTRHO::kReduction], 9.0);
-    EXPECT_DOUBLE_EQ(delivered[3 + DISTRHO::kThreshold], -45.0);
+    EXPECT_DOUBLE_EQ(delivered[vst3Id(DISTRHO::kReduction)], 9.0);
+    EXPECT_DOUBLE_EQ(delivered[vst3Id(DISTRHO::kThreshold)], -45.0);
     EXPECT_TRUE(showsTheOffscreenRender(1000));
 }
 
@@ -228,7 +229,7 @@ TEST_F(Vst3Win32Editor, AClickADragAndTheWheelReachTheHostAsEdits)
     ASSERT_TRUE(pumpMessagesUntil([&] { return edits.size() >= 3; }));
     pumpMessagesFor(50);
     ASSERT_EQ(edits.size(), 3u);
-    expectGesture(edits, 3 + DISTRHO::kBypass);
+    expectGesture(edits, vst3Id(DISTRHO::kBypass));
     EXPECT_EQ(edits[1].value, 1.0);
 
     // One notch up on the threshold knob (wheel messages carry screen coordinates).
@@ -240,20 +241,20 @@ TEST_F(Vst3Win32Editor, AClickADragAndTheWheelReachTheHostAsEdits)
     ClientToScreen(child, &screen);
     PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
     ASSERT_TRUE(pumpMessagesUntil([&] { return edits.size() >= 3; }));
-    expectGesture(edits, 3 + DISTRHO::kThreshold);
+    expectGesture(edits, vst3Id(DISTRHO::kThreshold));
     EXPECT_GT(edits[1].value, 32.0 / 60.0) << "up raises the threshold from its default of -28 dB";
 
     // A drag on the same knob, 60 pixels up (72 design units: 40 % of the travel); the window
     // holds the pointer while the button is down and lets go of it with the button.
     edits.clear();
-    const double before = pair->controller->getParamNormalized(3 + DISTRHO::kThreshold);
+    const double before = pair->controller->getParamNormalized(vst3Id(DISTRHO::kThreshold));
     const int x = GET_X_LPARAM(knob), y = GET_Y_LPARAM(knob);
     PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 30));
     PostMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y - 60));
     PostMessageW(child, WM_LBUTTONUP, 0, MAKELPARAM(x, y - 60));
     ASSERT_TRUE(pumpMessagesUntil([&] { return !edits.empty() && edits.back().kind == 'e'; }));
-    expectGesture(edits, 3 + DISTRHO::kThreshold);
+    expectGesture(edits, vst3Id(DISTRHO::kThreshold));
     EXPECT_NEAR(edits[edits.size() - 2].value, before + 0.4, 1e-4);
     EXPECT_EQ(GetCapture(), nullptr) << "the pointer is released with the button";
 }
