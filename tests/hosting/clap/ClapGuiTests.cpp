@@ -438,6 +438,51 @@ TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
     gui->destroy(p);
 }
 
+// A scale the editor cannot be drawn at, before and while the editor is open: false, one line
+// naming the call, and the held scale, the size answered and the window all stay as they were.
+TEST_F(ClapGuiTest, RefusedScalesChangeNothing)
+{
+    const double refused[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 4.9e-324, 0.1, 144.0};
+    GuiHost host;
+    GuiPlugin plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    const clap_plugin_gui_t* gui = plugin.gui();
+    ASSERT_TRUE(gui->create(p, "x11", false));
+    ASSERT_TRUE(gui->set_scale(p, 1.5));
+    const auto expectRefusedKeepingTheSize = [&](const char* when) {
+        for (const double scale : refused) {
+            SCOPED_TRACE(std::string(when) + " " + std::to_string(scale));
+            hollowave::testsupport::StderrCapture capture;
+            EXPECT_FALSE(gui->set_scale(p, scale));
+            EXPECT_EQ(capture.lines(), 1);
+            EXPECT_NE(capture.text().find("clap.gui: set_scale("), std::string::npos) << capture.text();
+            uint32_t w = 0, h = 0;
+            ASSERT_TRUE(gui->get_size(p, &w, &h));
+            EXPECT_EQ(w, 1350u);
+            EXPECT_EQ(h, 975u);
+        }
+    };
+    expectRefusedKeepingTheSize("before the editor opens");
+
+    clap_window_t window{};
+    window.api = "x11";
+    window.x11 = fParent;
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    settle(host, p);
+    host.resizeRequests.clear();
+    host.hintChanges = 0;
+    expectRefusedKeepingTheSize("while it is open");
+    settle(host, p);
+    EXPECT_TRUE(host.resizeRequests.empty());
+    EXPECT_EQ(host.hintChanges, 0u);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(), editorWindow(), &attributes);
+    EXPECT_EQ(attributes.width, 1350);
+    EXPECT_EQ(attributes.height, 975);
+    gui->destroy(p);
+}
+
 TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
 {
     struct Case {
