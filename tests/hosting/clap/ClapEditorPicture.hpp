@@ -2,7 +2,7 @@
 // with the plug-in's own values, read through the module's params extension (program 0).
 #pragma once
 
-#include "ClapGuiHost.hpp"
+#include "ClapTestHost.hpp"
 
 #include "UIInstance.hpp"
 

@@ -3,7 +3,6 @@
 // watch on the editor's X connection. What the user sees, what their edits send, and what
 // careless hosts get.
 #include "ClapEditorPicture.hpp"
-#include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
@@ -100,7 +99,7 @@ protected:
     }
 
     // Runs the host's main loop (16 ms apart) until the condition holds or two seconds pass.
-    static bool runUntil(GuiHost& host, const clap_plugin_t* plugin, const std::function<bool()>& done)
+    static bool runUntil(RecordingHost& host, const clap_plugin_t* plugin, const std::function<bool()>& done)
     {
         for (int i = 0; i < 125; ++i) {
             host.runMainLoopOnce(plugin);
@@ -112,7 +111,7 @@ protected:
     }
 
     // Ten passes of the loop: time for a first frame or a resize to land.
-    static void settle(GuiHost& host, const clap_plugin_t* plugin)
+    static void settle(RecordingHost& host, const clap_plugin_t* plugin)
     {
         for (int i = 0; i < 10; ++i) {
             host.runMainLoopOnce(plugin);
@@ -169,7 +168,7 @@ EnteredClapModule* ClapGuiTest::sModule = nullptr;
 
 TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
     EXPECT_EQ(plugin.preferredEmbeddedApi(), "x11");
@@ -210,7 +209,7 @@ TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 
 TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 32, 256));
     ASSERT_TRUE(plugin.open(fParent));
@@ -279,7 +278,7 @@ TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 
 TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
@@ -304,7 +303,7 @@ TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 
 TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 16, 16));
     ASSERT_TRUE(plugin.open(fParent));
@@ -345,7 +344,7 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 {
     setenv("DPF_SCALE_FACTOR", "2", 1);
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     ASSERT_TRUE(plugin.gui()->create(p, "x11", false));
@@ -367,7 +366,7 @@ TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 
 TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     const clap_plugin_gui_t* gui = plugin.gui();
@@ -443,7 +442,7 @@ TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 TEST_F(ClapGuiTest, RefusedScalesChangeNothing)
 {
     const double refused[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 4.9e-324, 0.1, 144.0};
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     const clap_plugin_gui_t* gui = plugin.gui();
@@ -487,53 +486,53 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
 {
     struct Case {
         const char* name;
-        GuiHost::Offer offer;
+        RecordingHost::Offer offer;
         std::function<bool(const clap_plugin_t*, const clap_plugin_gui_t*, unsigned long parent)> misuse;
     } cases[] = {
-        {"set_parent before create", {}, [](auto p, auto gui, unsigned long parent) {
+        {"set_parent before create", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              clap_window_t w{"x11", {}};
              w.x11 = parent;
              return gui->set_parent(p, &w);
          }},
-        {"get_size before create", {}, [](auto p, auto gui, unsigned long) {
+        {"get_size before create", kEditorHost, [](auto p, auto gui, unsigned long) {
              uint32_t w = 0, h = 0;
              return gui->get_size(p, &w, &h);
          }},
-        {"show before create", {}, [](auto p, auto gui, unsigned long) { return gui->show(p); }},
-        {"destroy twice", {}, [](auto p, auto gui, unsigned long) {
+        {"show before create", kEditorHost, [](auto p, auto gui, unsigned long) { return gui->show(p); }},
+        {"destroy twice", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              gui->destroy(p);
              gui->destroy(p);
              return false;
          }},
-        {"unsupported API", {}, [](auto p, auto gui, unsigned long) {
+        {"unsupported API", kEditorHost, [](auto p, auto gui, unsigned long) {
              return gui->is_api_supported(p, "cocoa", false) || gui->create(p, "cocoa", false);
          }},
-        {"floating x11", {}, [](auto p, auto gui, unsigned long) {
+        {"floating x11", kEditorHost, [](auto p, auto gui, unsigned long) {
              return gui->is_api_supported(p, "x11", true) || gui->create(p, "x11", true);
          }},
-        {"null API", {}, [](auto p, auto gui, unsigned long) { return gui->create(p, nullptr, false); }},
+        {"null API", kEditorHost, [](auto p, auto gui, unsigned long) { return gui->create(p, nullptr, false); }},
         {"host without timer support", {true, false, true, true},
          [](auto p, auto gui, unsigned long) { return gui->create(p, "x11", false); }},
         {"host without its gui extension", {false, true, true, true},
          [](auto p, auto gui, unsigned long) { return gui->create(p, "x11", false); }},
-        {"parent that does not exist", {}, [](auto p, auto gui, unsigned long) {
+        {"parent that does not exist", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              clap_window_t w{"x11", {}};
              w.x11 = 0x3fffffe;
              return gui->set_parent(p, &w);
          }},
-        {"parent of another API", {}, [](auto p, auto gui, unsigned long parent) {
+        {"parent of another API", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              gui->create(p, "x11", false);
              clap_window_t w{"win32", {}};
              w.x11 = parent;
              return gui->set_parent(p, &w);
          }},
-        {"show before set_parent", {}, [](auto p, auto gui, unsigned long) {
+        {"show before set_parent", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              return gui->show(p);
          }},
-        {"transient window", {}, [](auto p, auto gui, unsigned long parent) {
+        {"transient window", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              gui->create(p, "x11", false);
              clap_window_t w{"x11", {}};
              w.x11 = parent;
@@ -541,7 +540,7 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
          }},
     };
     for (const Case& c : cases) {
-        GuiHost host(c.offer);
+        RecordingHost host(c.offer);
         GuiPlugin plugin(*sModule->entry(), host);
         ASSERT_NE(plugin.gui(), nullptr) << c.name;
         hollowave::testsupport::StderrCapture capture;
@@ -557,7 +556,7 @@ TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
 {
     for (const bool destroyInClosed : {false, true}) {
         SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
-        GuiHost host;
+        RecordingHost host(kEditorHost);
         GuiPlugin plugin(*sModule->entry(), host);
         if (destroyInClosed)
             host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
@@ -603,7 +602,7 @@ int ownSharedMemorySegments()
 
 TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     // One cycle first: whatever is made once per process (font caches, the loader's own
     // descriptors) is not a leak.

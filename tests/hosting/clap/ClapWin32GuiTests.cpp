@@ -5,7 +5,6 @@
 // render; meters of the last block reach the screen on the window timer; a click reaches the
 // next process call as one gesture; hide stops the timer; closing leaves no window behind.
 #include "ClapEditorPicture.hpp"
-#include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -90,7 +89,7 @@ EnteredClapModule* ClapWin32GuiTest::sModule = nullptr;
 
 TEST_F(ClapWin32GuiTest, OpensInsideTheHostWindowShowingTheOffscreenRender)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
     EXPECT_EQ(plugin.preferredEmbeddedApi(), "win32");
@@ -137,7 +136,7 @@ TEST_F(ClapWin32GuiTest, OpensInsideTheHostWindowShowingTheOffscreenRender)
 TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
 {
     setEnvironment("DPF_SCALE_FACTOR", "1.5");
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
     uint32_t w = 0, h = 0;
@@ -163,7 +162,7 @@ TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
 // message loop, and the window timer shows the last block's meters.
 TEST_F(ClapWin32GuiTest, TheWindowTimerShowsTheLastBlocksMeters)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 16, 16));
     ASSERT_TRUE(plugin.open(parent()));
@@ -203,7 +202,7 @@ TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
 {
     fHostWindow.destroy();
     Win32HostWindow paneA(900, 650), paneB(900, 650, 920, 0);
-    GuiHost hostA, hostB;
+    RecordingHost hostA(kEditorHost), hostB(kEditorHost);
     GuiPlugin a(*sModule->entry(), hostA), b(*sModule->entry(), hostB);
     ASSERT_TRUE(a.plugin()->activate(a.plugin(), 48000.0, 64, 64));
     ASSERT_TRUE(b.plugin()->activate(b.plugin(), 48000.0, 64, 64));
@@ -237,7 +236,7 @@ TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
 
 TEST_F(ClapWin32GuiTest, AClickReachesTheNextProcessCallAsOneGesture)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 32, 256));
     ASSERT_TRUE(plugin.open(parent()));
@@ -275,7 +274,7 @@ TEST_F(ClapWin32GuiTest, AHostWindowDestroyedUnderTheEditorIsReportedToTheHost)
     for (const bool destroyInClosed : {false, true}) {
         SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
         Win32HostWindow doomed(1000, 800);
-        GuiHost host;
+        RecordingHost host(kEditorHost);
         GuiPlugin plugin(*sModule->entry(), host);
         if (destroyInClosed)
             host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
@@ -308,7 +307,7 @@ TEST_F(ClapWin32GuiTest, UnusableParentsGetAFailureNeverACrash)
     clap_window_t none = platformWindow(0);
     const clap_window_t* cases[] = {&notAWindow, &x11, &none};
     for (const clap_window_t* window : cases) {
-        GuiHost host;
+        RecordingHost host(kEditorHost);
         GuiPlugin plugin(*sModule->entry(), host);
         ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
         StderrCapture capture;
@@ -322,7 +321,7 @@ TEST_F(ClapWin32GuiTest, UnusableParentsGetAFailureNeverACrash)
 
 TEST_F(ClapWin32GuiTest, FiftyOpenCloseCyclesLeaveNoWindowOrTimer)
 {
-    GuiHost host;
+    RecordingHost host(kEditorHost);
     GuiPlugin plugin(*sModule->entry(), host);
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(plugin.open(parent())) << i;
