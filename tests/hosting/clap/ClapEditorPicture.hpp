@@ -10,7 +10,7 @@
 
 namespace hollowave::testhost {
 
-inline std::unique_ptr<DISTRHO::UIInstance> referenceEditor(const GuiPlugin& plugin, double scale = 1.0)
+inline std::unique_ptr<DISTRHO::UIInstance> referenceEditor(const PluginHandle& plugin, double scale = 1.0)
 {
     DISTRHO::UISetup setup;
     setup.scaleFactor = scale;

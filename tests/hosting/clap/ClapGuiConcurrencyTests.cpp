@@ -36,7 +36,7 @@ TEST(ClapGuiConcurrency, EditorOpensEditsAndClosesWhileAnotherThreadProcesses)
         XSync(d, False);
 
         RecordingHost host(kEditorHost);
-        GuiPlugin plugin(*module.entry(), host);
+        PluginHandle plugin(*module.entry(), host);
         ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 64, 64));
 
         std::atomic<bool> running{true};

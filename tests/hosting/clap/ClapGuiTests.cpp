@@ -121,7 +121,7 @@ protected:
 
     // The editor as it should look: the product's editor drawn offscreen with the plug-in's
     // values, compared pixel for pixel with what the X server holds for the editor's window.
-    static int mismatchesAgainstOffscreen(Window window, const GuiPlugin& plugin, double scale = 1.0)
+    static int mismatchesAgainstOffscreen(Window window, const PluginHandle& plugin, double scale = 1.0)
     {
         const auto reference = referenceEditor(plugin, scale);
         const DGL::RasterImage& picture = reference->render();
@@ -169,7 +169,7 @@ EnteredClapModule* ClapGuiTest::sModule = nullptr;
 TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
     EXPECT_EQ(plugin.preferredEmbeddedApi(), "x11");
     ASSERT_TRUE(plugin.open(fParent));
@@ -210,7 +210,7 @@ TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 32, 256));
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
@@ -279,7 +279,7 @@ TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
     settle(host, plugin.plugin());
@@ -304,7 +304,7 @@ TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 16, 16));
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
@@ -345,7 +345,7 @@ TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 {
     setenv("DPF_SCALE_FACTOR", "2", 1);
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     ASSERT_TRUE(plugin.gui()->create(p, "x11", false));
     uint32_t w = 0, h = 0;
@@ -367,7 +367,7 @@ TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     const clap_plugin_gui_t* gui = plugin.gui();
     ASSERT_TRUE(gui->create(p, "x11", false));
@@ -443,7 +443,7 @@ TEST_F(ClapGuiTest, RefusedScalesChangeNothing)
 {
     const double refused[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 4.9e-324, 0.1, 144.0};
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     const clap_plugin_gui_t* gui = plugin.gui();
     ASSERT_TRUE(gui->create(p, "x11", false));
@@ -541,7 +541,7 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
     };
     for (const Case& c : cases) {
         RecordingHost host(c.offer);
-        GuiPlugin plugin(*sModule->entry(), host);
+        PluginHandle plugin(*sModule->entry(), host);
         ASSERT_NE(plugin.gui(), nullptr) << c.name;
         hollowave::testsupport::StderrCapture capture;
         EXPECT_FALSE(c.misuse(plugin.plugin(), plugin.gui(), fParent)) << c.name;
@@ -557,7 +557,7 @@ TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
     for (const bool destroyInClosed : {false, true}) {
         SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
         RecordingHost host(kEditorHost);
-        GuiPlugin plugin(*sModule->entry(), host);
+        PluginHandle plugin(*sModule->entry(), host);
         if (destroyInClosed)
             host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
         Display* d = display();
@@ -603,7 +603,7 @@ int ownSharedMemorySegments()
 TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 {
     RecordingHost host(kEditorHost);
-    GuiPlugin plugin(*sModule->entry(), host);
+    PluginHandle plugin(*sModule->entry(), host);
     // One cycle first: whatever is made once per process (font caches, the loader's own
     // descriptors) is not a leak.
     ASSERT_TRUE(plugin.open(fParent));

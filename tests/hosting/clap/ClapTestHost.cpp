@@ -233,6 +233,14 @@ PluginHandle::PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& 
     fParams = static_cast<const clap_plugin_params_t*>(fPlugin->get_extension(fPlugin, "clap.params"));
     fPorts = static_cast<const clap_plugin_audio_ports_t*>(fPlugin->get_extension(fPlugin, "clap.audio-ports"));
     fState = static_cast<const clap_plugin_state_t*>(fPlugin->get_extension(fPlugin, "clap.state"));
+    fGui = static_cast<const clap_plugin_gui_t*>(fPlugin->get_extension(fPlugin, "clap.gui"));
+    fTimer = static_cast<const clap_plugin_timer_support_t*>(fPlugin->get_extension(fPlugin, "clap.timer-support"));
+    fFd = static_cast<const clap_plugin_posix_fd_support_t*>(fPlugin->get_extension(fPlugin, "clap.posix-fd-support"));
+}
+
+PluginHandle::PluginHandle(const clap_plugin_entry_t& entry, RecordingHost& host)
+    : PluginHandle(static_cast<const clap_plugin_factory_t*>(entry.get_factory("clap.plugin-factory")), host)
+{
 }
 
 PluginHandle::~PluginHandle()
@@ -327,24 +335,6 @@ bool loadState(const PluginHandle& plugin, const std::vector<unsigned char>& byt
 
 // ---- editor ------------------------------------------------------------------------------
 
-GuiPlugin::GuiPlugin(const clap_plugin_entry_t& entry, RecordingHost& host)
-{
-    fPlugin = createInitializedPlugin(
-        static_cast<const clap_plugin_factory_t*>(entry.get_factory("clap.plugin-factory")), host.host());
-    if (fPlugin == nullptr)
-        return;
-    fGui = static_cast<const clap_plugin_gui_t*>(fPlugin->get_extension(fPlugin, "clap.gui"));
-    fParams = static_cast<const clap_plugin_params_t*>(fPlugin->get_extension(fPlugin, "clap.params"));
-    fTimer = static_cast<const clap_plugin_timer_support_t*>(fPlugin->get_extension(fPlugin, "clap.timer-support"));
-    fFd = static_cast<const clap_plugin_posix_fd_support_t*>(fPlugin->get_extension(fPlugin, "clap.posix-fd-support"));
-}
-
-GuiPlugin::~GuiPlugin()
-{
-    if (fPlugin != nullptr)
-        fPlugin->destroy(fPlugin);
-}
-
 #ifdef _WIN32
 const char* const kPlatformWindowApi = "win32";
 #else
@@ -363,7 +353,7 @@ clap_window_t platformWindow(uintptr_t handle)
     return window;
 }
 
-bool GuiPlugin::open(uintptr_t parent)
+bool PluginHandle::open(uintptr_t parent)
 {
     if (fGui == nullptr || !fGui->is_api_supported(fPlugin, kPlatformWindowApi, false) ||
         !fGui->create(fPlugin, kPlatformWindowApi, false))
@@ -372,7 +362,7 @@ bool GuiPlugin::open(uintptr_t parent)
     return fGui->set_parent(fPlugin, &window) && fGui->show(fPlugin);
 }
 
-std::string GuiPlugin::preferredEmbeddedApi() const
+std::string PluginHandle::preferredEmbeddedApi() const
 {
     const char* api = nullptr;
     bool floating = true;
@@ -381,7 +371,7 @@ std::string GuiPlugin::preferredEmbeddedApi() const
     return api;
 }
 
-void GuiPlugin::close()
+void PluginHandle::close()
 {
     fGui->hide(fPlugin);
     fGui->destroy(fPlugin);

@@ -175,7 +175,7 @@ private:
     float* fOutPointers[2]{};
 };
 
-// A plug-in created by the module's factory, with its extension tables.
+// A plug-in created by the module's factory, with its extension tables (any may be null).
 // The product's plug-in made by factory (may be null) for host and initialised; null, with
 // nothing left behind, when either step fails.
 const clap_plugin_t* createInitializedPlugin(const clap_plugin_factory_t* factory, const clap_host_t* host);
@@ -183,6 +183,8 @@ const clap_plugin_t* createInitializedPlugin(const clap_plugin_factory_t* factor
 class PluginHandle {
 public:
     PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& host);
+    // From the module's own factory.
+    PluginHandle(const clap_plugin_entry_t& entry, RecordingHost& host);
     ~PluginHandle();
     PluginHandle(const PluginHandle&) = delete;
     PluginHandle& operator=(const PluginHandle&) = delete;
@@ -191,6 +193,9 @@ public:
     const clap_plugin_params_t* params() const noexcept { return fParams; }
     const clap_plugin_audio_ports_t* ports() const noexcept { return fPorts; }
     const clap_plugin_state_t* state() const noexcept { return fState; }
+    const clap_plugin_gui_t* gui() const noexcept { return fGui; }
+    const clap_plugin_timer_support_t* timer() const noexcept { return fTimer; }
+    const clap_plugin_posix_fd_support_t* fd() const noexcept { return fFd; }
 
     bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
     void deactivate();
@@ -198,11 +203,21 @@ public:
     double value(clap_id id) const;
     std::string text(clap_id id, double value, uint32_t size = 64) const;
 
+    // The embedded editor as hosts open it: create for the platform's API, set the parent (an X
+    // window id or an HWND), show.
+    bool open(uintptr_t parent);
+    void close();
+    // The API get_preferred_api names, or "" when it fails or prefers a floating window.
+    std::string preferredEmbeddedApi() const;
+
 private:
     const clap_plugin_t* fPlugin = nullptr;
     const clap_plugin_params_t* fParams = nullptr;
     const clap_plugin_audio_ports_t* fPorts = nullptr;
     const clap_plugin_state_t* fState = nullptr;
+    const clap_plugin_gui_t* fGui = nullptr;
+    const clap_plugin_timer_support_t* fTimer = nullptr;
+    const clap_plugin_posix_fd_support_t* fFd = nullptr;
     bool fActive = false;
 };
 
@@ -215,34 +230,5 @@ bool loadState(const PluginHandle& plugin, const std::vector<unsigned char>& byt
 extern const char* const kPlatformWindowApi;
 clap_window_t platformWindow(uintptr_t handle);
 
-// A plug-in made by the module's factory on a host that embeds editors, with its gui-related
-// tables.
-class GuiPlugin {
-public:
-    GuiPlugin(const clap_plugin_entry_t& entry, RecordingHost& host);
-    ~GuiPlugin();
-    GuiPlugin(const GuiPlugin&) = delete;
-    GuiPlugin& operator=(const GuiPlugin&) = delete;
-
-    const clap_plugin_t* plugin() const noexcept { return fPlugin; }
-    const clap_plugin_gui_t* gui() const noexcept { return fGui; }
-    const clap_plugin_params_t* params() const noexcept { return fParams; }
-    const clap_plugin_timer_support_t* timer() const noexcept { return fTimer; }
-    const clap_plugin_posix_fd_support_t* fd() const noexcept { return fFd; }
-
-    // The embedded form hosts use: create for the platform's API, set the parent (an X window
-    // id or an HWND), show.
-    bool open(uintptr_t parent);
-    void close();
-    // The API get_preferred_api names, or "" when it fails or prefers a floating window.
-    std::string preferredEmbeddedApi() const;
-
-private:
-    const clap_plugin_t* fPlugin = nullptr;
-    const clap_plugin_gui_t* fGui = nullptr;
-    const clap_plugin_params_t* fParams = nullptr;
-    const clap_plugin_timer_support_t* fTimer = nullptr;
-    const clap_plugin_posix_fd_support_t* fFd = nullptr;
-};
 
 } // namespace hollowave::testhost
