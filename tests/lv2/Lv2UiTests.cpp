@@ -175,7 +175,7 @@ TEST_F(Lv2UiTest, TheHostsScaleSizesTheEditor)
     struct Case {
         float scale;
         double expected;
-        const char* line;  // a part of the one diagnostics line, or null when none is expected
+        const char* line;  // text the one diagnostics line holds, or null when none is expected
     } cases[] = {
         {1.5f, 1.5, nullptr},
         {-1.0f, 1.0, "\"ui:scaleFactor > 0\" (the host gave -1)"},
