@@ -1,6 +1,7 @@
 #include "ClapGui.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "EditorScale.hpp"
 #include "WindowScale.hpp"
 #include "PluginInfo.hpp"
 
@@ -17,6 +18,10 @@ constexpr const char* kPlatformApi = clapabi::kWindowApiWin32;
 #else
 constexpr const char* kPlatformApi = clapabi::kWindowApiX11;
 #endif
+
+constexpr ScaleRefusalLines kSetScaleRefused{
+    "clap.gui: set_scale(%g) refused: a scale must be above 0",
+    "clap.gui: set_scale(%g) refused: the editor takes scales from %g to %g"};
 
 template <class Extension>
 const Extension* hostExtension(const clap_host_t* host, const char* id) noexcept
@@ -107,12 +112,11 @@ void ClapGui::destroy()
     fCreated = false;
 }
 
-bool ClapGui::setScale(double scale)
+bool ClapGui::setScale(double requested)
 {
-    if (!(scale > 0.0) || !std::isfinite(scale)) {
-        DiagnosticsLog::line("clap.gui: set_scale(%g) refused: a scale must be above 0", scale);
+    const double scale = acceptedScale(requested, kSetScaleRefused);
+    if (scale == kNoScale)
         return false;
-    }
     if (std::fabs(scale - fScale) < DBL_EPSILON)
         return true;
     fScale = scale;
@@ -137,7 +141,7 @@ bool ClapGui::getSize(uint32_t* width, uint32_t* height)
     else if (fPendingSize.width != 0)
         size = fPendingSize;
     else
-        size = scaledEditorSize(kEditorBaseSize, fScale > 0.0 ? fScale : windowScaleFactor(0));
+        size = scaledEditorSize(kEditorBaseSize, fScale != kNoScale ? fScale : windowScaleFactor(0));
     *width = size.width;
     *height = size.height;
     return true;

@@ -1,6 +1,7 @@
 #include "Lv2UiInstance.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "EditorScale.hpp"
 #include "Lv2PortLayout.hpp"
 #include "PluginInfo.hpp"
 
@@ -19,6 +20,10 @@ constexpr uint32_t kFirstControlPort = kLv2FirstControlPort;
 // The float protocol: a port event or write that carries one float.
 constexpr uint32_t kFloatProtocol = 0;
 
+constexpr ScaleRefusalLines kScaleOptionRefused{
+    "check failed: \"ui:scaleFactor > 0\" (the host gave %g)",
+    "check failed: \"ui:scaleFactor within the editor's range\" (the host gave %g; it takes %g to %g)"};
+
 const void* feature(const LV2_Feature* const* features, const char* uri)
 {
     for (const LV2_Feature* const* f = features; f != nullptr && *f != nullptr; ++f)
@@ -35,26 +40,26 @@ bool hasFeature(const LV2_Feature* const* features, const char* uri)
     return false;
 }
 
-// The host's display scale (ui:scaleFactor among its options), or 0 when it gives none: the
-// session then takes the platform's.
+// The host's display scale (ui:scaleFactor among its options), or kNoScale when it gives none the
+// editor takes: the session then takes the platform's.
 double hostScaleFactor(const LV2_Feature* const* features)
 {
     const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
     const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
     if (map == nullptr || map->map == nullptr || options == nullptr)
-        return 0.0;
+        return kNoScale;
     const LV2_URID scaleKey = map->map(map->handle, LV2_UI__scaleFactor);
     const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
     for (const LV2_Options_Option* o = options; o->key != 0 || o->value != nullptr; ++o) {
         if (o->key != scaleKey || o->type != floatType || o->size != sizeof(float) || o->value == nullptr)
             continue;
-        float scale;
-        std::memcpy(&scale, o->value, sizeof scale);
-        if (std::isfinite(scale) && scale > 0.0f)
+        float given;
+        std::memcpy(&given, o->value, sizeof given);
+        const double scale = acceptedScale(double(given), kScaleOptionRefused);
+        if (scale != kNoScale)
             return scale;
-        DiagnosticsLog::line("check failed: \"ui:scaleFactor > 0\" (the host gave %g)", double(scale));
     }
-    return 0.0;
+    return kNoScale;
 }
 
 } // namespace

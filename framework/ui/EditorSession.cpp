@@ -1,5 +1,6 @@
 #include "EditorSession.hpp"
 
+#include "EditorScale.hpp"
 #include "WindowScale.hpp"
 
 #include <cfloat>
@@ -57,7 +58,8 @@ std::unique_ptr<EditorSession> EditorSession::open(const EditorSessionSetup& set
     std::unique_ptr<EditorSession> session(new EditorSession());
     UISetup uiSetup;
     uiSetup.host = setup.host;
-    uiSetup.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : windowScaleFactor(setup.parent);
+    const double scale = acceptedScale(setup.scaleFactor);
+    uiSetup.scaleFactor = scale != kNoScale ? scale : windowScaleFactor(setup.parent);
     uiSetup.sampleRate = setup.sampleRate;
     session->fEditor = std::make_unique<UIInstance>(uiSetup, factory);
     session->fWindow = UIWindow::create(*session->fEditor, setup.parent, setup.windowName);
@@ -123,7 +125,7 @@ void EditorSession::setSize(EditorSize size)
 bool EditorSession::setScaleFactor(double scaleFactor)
 {
     const double old = fEditor->getScaleFactor();
-    if (!(scaleFactor > 0.0) || std::fabs(scaleFactor - old) < DBL_EPSILON)
+    if (acceptedScale(scaleFactor) == kNoScale || std::fabs(scaleFactor - old) < DBL_EPSILON)
         return false;
     fEditor->setScaleFactor(scaleFactor);
     UI& ui = fEditor->ui();

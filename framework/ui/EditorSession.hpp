@@ -42,7 +42,7 @@ struct EditorSessionSetup {
     const char* windowName = "";     // how the window shows in the host's window tree
     UIHost* host = nullptr;          // where edits and size requests go
     EditorSessionClient* client = nullptr; // may be null: nothing is fed on ticks
-    double scaleFactor = 0.0;        // 0: the platform's (windowScaleFactor)
+    double scaleFactor = 0.0;        // kNoScale (or one the editor refuses): the platform's
     double sampleRate = 0.0;
 };
 
@@ -79,8 +79,8 @@ public:
     // Host-driven resize to exactly this size (at least 1 x 1): a host fits sizes first.
     void setSize(EditorSize size);
     // A new display scale: the editor hears of it, its minimum and its window grow or shrink by
-    // the same ratio. False when the scale is not above 0 or differs from the held one by less
-    // than the double epsilon.
+    // the same ratio. False when the editor does not take the scale (acceptedScale) or it differs
+    // from the held one by less than the double epsilon.
     bool setScaleFactor(double scaleFactor);
 
     // One idle tick: the editor's idle work, the feed, the window's events and drawing. Does

@@ -1,5 +1,7 @@
 #include "EditorSize.hpp"
 
+#include "EditorScale.hpp"
+
 #include <cfloat>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace DISTRHO {
 
 EditorSize scaledEditorSize(EditorSize size, double scaleFactor) noexcept
 {
-    if (!(scaleFactor > 0.0) || scaleFactor == 1.0)
+    if (acceptedScale(scaleFactor) == kNoScale || scaleFactor == 1.0)
         return size;
     return {uint32_t(double(size.width) * scaleFactor), uint32_t(double(size.height) * scaleFactor)};
 }

@@ -21,7 +21,8 @@ constexpr EditorSize kEditorBaseSize{DISTRHO_UI_DEFAULT_WIDTH, DISTRHO_UI_DEFAUL
 constexpr EditorSize kEditorMinimumSize{DISTRHO_UI_MINIMUM_WIDTH, DISTRHO_UI_MINIMUM_HEIGHT};
 constexpr bool kEditorIsResizable = DISTRHO_UI_USER_RESIZABLE != 0;
 
-// Each side times the scale, truncated; a scale that is not above 0 counts as 1.
+// Each side times the scale, truncated; a scale the editor does not take (EditorScale.hpp)
+// counts as 1.
 EditorSize scaledEditorSize(EditorSize size, double scaleFactor) noexcept;
 
 struct SizeConstraints {

@@ -1,8 +1,9 @@
 #include "ScaleText.hpp"
 
+#include "EditorScale.hpp"
+
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 
 namespace DISTRHO {
@@ -32,7 +33,7 @@ bool parseDecimal(const char* text, double& value) noexcept
 double scaleFromXResources(const char* resources) noexcept
 {
     if (resources == nullptr)
-        return 0.0;
+        return kNoScale;
     static const char kName[] = "Xft.dpi";
     for (const char* line = resources; *line != '\0';) {
         const char* next = std::strchr(line, '\n');
@@ -52,14 +53,12 @@ double scaleFromXResources(const char* resources) noexcept
                 const size_t length = std::min(size_t(lineEnd - p), sizeof(number) - 1);
                 std::memcpy(number, p, length);
                 double dpi = 0.0;
-                if (parseDecimal(number, dpi) && std::isfinite(dpi) && dpi > 0.0)
-                    return dpi / kReferenceDpi;
-                return 0.0;
+                return parseDecimal(number, dpi) ? acceptedScale(dpi / kReferenceDpi) : kNoScale;
             }
         }
         line = next != nullptr ? next + 1 : lineEnd;
     }
-    return 0.0;
+    return kNoScale;
 }
 
 } // namespace DISTRHO

@@ -6,7 +6,8 @@
 namespace DISTRHO {
 
 // Xft.dpi / 96 from the text of an X resource database ("name:\tvalue" lines, as the server's
-// RESOURCE_MANAGER property holds it); 0 when it names no positive, finite Xft.dpi.
+// RESOURCE_MANAGER property holds it); kNoScale when it names no Xft.dpi or one that gives a
+// scale the editor does not take (EditorScale.hpp).
 double scaleFromXResources(const char* resources) noexcept;
 
 // The decimal number text starts with; false when it does not start with one.

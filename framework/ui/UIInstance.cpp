@@ -1,10 +1,10 @@
 #include "UIInstance.hpp"
 
+#include "EditorScale.hpp"
 #include "ScaleText.hpp"
 #include "UISetupContext.hpp"
 
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -49,9 +49,10 @@ double defaultScaleFactor() noexcept
     if (text == nullptr || *text == '\0')
         return 1.0;
     double value = 0.0;
-    if (!parseDecimal(text, value) || !std::isfinite(value))
+    if (!parseDecimal(text, value))
         return 1.0;
-    return value < 1.0 ? 1.0 : value;
+    const double scale = acceptedScale(value < 1.0 ? 1.0 : value);
+    return scale != kNoScale ? scale : 1.0;
 }
 
 UIInstance::UIInstance(const UISetup& setup, Factory factory)
@@ -67,7 +68,8 @@ void UIInstance::create(const UISetup& setup, Factory factory)
     fHost = setup.host;
     UISetupContext context;
     context.instance = this;
-    context.scaleFactor = setup.scaleFactor > 0.0 ? setup.scaleFactor : defaultScaleFactor();
+    const double scale = acceptedScale(setup.scaleFactor);
+    context.scaleFactor = scale != kNoScale ? scale : defaultScaleFactor();
     context.sampleRate = setup.sampleRate;
     ScopedSetup scoped(context);
     fUI.reset(factory());
@@ -150,7 +152,7 @@ void UIInstance::setSampleRate(double sampleRate)
 
 void UIInstance::setScaleFactor(double scaleFactor)
 {
-    if (!(scaleFactor > 0.0) || scaleFactor == fUI->fScaleFactor)
+    if (acceptedScale(scaleFactor) == kNoScale || scaleFactor == fUI->fScaleFactor)
         return;
     fUI->fScaleFactor = scaleFactor;
     fUI->uiScaleFactorChanged(scaleFactor);

@@ -32,12 +32,13 @@ public:
 
 struct UISetup {
     UIHost* host = nullptr;   // may be null: edits then go nowhere
-    double scaleFactor = 0.0; // 0: defaultScaleFactor()
+    double scaleFactor = 0.0; // kNoScale (or one the editor refuses): defaultScaleFactor()
     double sampleRate = 0.0;
 };
 
 // The scale factor a new editor gets when the host gives none: DPF_SCALE_FACTOR read as a
-// decimal number with a point and raised to at least 1 when set, else 1. An editor in a window
+// decimal number with a point and raised to at least 1 when set, else 1; 1 as well when the
+// editor does not take the value (EditorScale.hpp). An editor in a window
 // asks the platform before falling back to 1 (windowScaleFactor, WindowScale.hpp).
 double defaultScaleFactor() noexcept;
 

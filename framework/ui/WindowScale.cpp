@@ -1,5 +1,6 @@
 #include "WindowScale.hpp"
 
+#include "EditorScale.hpp"
 #include "ScaleText.hpp"
 #include "UIInstance.hpp"
 
@@ -27,7 +28,7 @@ double platformScaleFactor(uintptr_t) noexcept
         return 1.0;
     const double scale = scaleFromXResources(XResourceManagerString(display));
     XCloseDisplay(display);
-    return scale > 0.0 ? scale : 1.0;
+    return scale != kNoScale ? scale : 1.0;
 }
 
 #elif defined(_WIN32)
@@ -54,8 +55,9 @@ double platformScaleFactor(uintptr_t parentWindow) noexcept
                                                          MONITOR_DEFAULTTOPRIMARY)
                                      : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
         int percent = 0;
-        if (monitorScale(monitor, &percent) == S_OK && percent > 0)
-            scale = percent / 100.0;
+        const double accepted = monitorScale(monitor, &percent) == S_OK ? acceptedScale(percent / 100.0) : kNoScale;
+        if (accepted != kNoScale)
+            scale = accepted;
     }
     FreeLibrary(shcore);
     return scale;

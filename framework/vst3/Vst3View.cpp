@@ -3,6 +3,7 @@
 #include "Vst3Messages.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "EditorScale.hpp"
 #include "EditorSize.hpp"
 
 #include <cfloat>
@@ -19,6 +20,10 @@ constexpr const char* kPlatformType = kPlatformTypeHwnd;
 #else
 constexpr const char* kPlatformType = kPlatformTypeX11;
 #endif
+
+constexpr ScaleRefusalLines kContentScaleRefused{
+    "setContentScaleFactor(%g) refused: a scale must be above 0",
+    "setContentScaleFactor(%g) refused: the editor takes scales from %g to %g"};
 
 bool isOurPlatform(const char* type) noexcept
 {
@@ -68,7 +73,7 @@ FUnknown* View::findInterface(const uint8_t* iid) noexcept
 
 double View::hostScale() const noexcept
 {
-    return std::fabs(fScaleFactor) < DBL_EPSILON ? 1.0 : fScaleFactor;
+    return fScaleFactor != kNoScale ? fScaleFactor : 1.0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +98,7 @@ tresult View::attached(void* parent, const char* type)
 
     EditorWrapperSetup setup;
     setup.parent = reinterpret_cast<uintptr_t>(parent);
-    setup.scaleFactor = std::fabs(fScaleFactor) < DBL_EPSILON ? 0.0 : fScaleFactor;
+    setup.scaleFactor = fScaleFactor;
     setup.sampleRate = fSampleRate;
     try {
         fEditor = EditorWrapper::create(*this, setup);
@@ -214,15 +219,19 @@ void View::editorRequestsSize(EditorSize size) noexcept
         fHasRequestedSize = false;
 }
 
+// A refused factor leaves the held one, and with it the size answered before attaching.
 tresult View::setContentScaleFactor(float factor)
 {
-    fScaleFactor = factor;
+    const double scale = acceptedScale(double(factor), kContentScaleRefused);
+    if (scale == kNoScale)
+        return kInvalidArgument;
+    fScaleFactor = scale;
     if (fEditor == nullptr)
         return kResultOk;
     EditorSession& session = fEditor->session();
-    if (std::fabs(double(factor) - session.scaleFactor()) < double(FLT_EPSILON))
+    if (std::fabs(scale - session.scaleFactor()) < double(FLT_EPSILON))
         return kResultOk;
-    if (session.setScaleFactor(factor))
+    if (session.setScaleFactor(scale))
         editorRequestsSize(session.size());
     return kResultOk;
 }

@@ -66,7 +66,7 @@ private:
     HostReference<IConnectionPoint> fConnection;
     // The host keeps its frame alive from set-frame to set-frame(null); it is not counted here.
     IPlugFrame* fFrame = nullptr;
-    double fScaleFactor = 0.0;
+    double fScaleFactor = 0.0;  // the host's content scale, once it set one the editor takes
     double fSampleRate = 0.0;
     // A size the host set before attaching, and whether it asked for one.
     bool fHasHostSize = false;

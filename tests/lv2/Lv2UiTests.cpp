@@ -18,8 +18,10 @@
 #include <lv2/urid/urid.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,12 +167,38 @@ TEST_F(Lv2UiTest, OpensInsideTheParentAtItsSizeAndTellsTheHost)
     }));
 }
 
+// A scale the editor cannot be drawn at falls back to the platform's (1 here: no variable, no
+// Xft.dpi on the private server), with one line naming the option.
 TEST_F(Lv2UiTest, TheHostsScaleSizesTheEditor)
 {
-    ASSERT_NE(instantiate(true, 1.5f), nullptr);
-    ASSERT_FALSE(fRecord.sizes.empty());
-    const DISTRHO::EditorSize scaled = DISTRHO::scaledEditorSize(DISTRHO::kEditorBaseSize, 1.5);
-    EXPECT_EQ(fRecord.sizes.front(), std::make_pair(int(scaled.width), int(scaled.height)));
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
+    struct Case {
+        float scale;
+        double expected;
+        const char* line;  // text the one diagnostics line holds, or null when none is expected
+    } cases[] = {
+        {1.5f, 1.5, nullptr},
+        {-1.0f, 1.0, "\"ui:scaleFactor > 0\" (the host gave -1)"},
+        {std::nanf(""), 1.0, "\"ui:scaleFactor > 0\""},
+        {INFINITY, 1.0, "ui:scaleFactor within the editor's range"},
+        {1e-45f, 1.0, "ui:scaleFactor within the editor's range"},
+        {96.0f, 1.0, "ui:scaleFactor within the editor's range\" (the host gave 96"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        fRecord.sizes.clear();
+        hollowave::testsupport::StderrCapture capture;
+        ASSERT_NE(instantiate(true, c.scale), nullptr);
+        EXPECT_EQ(capture.lines(), c.line != nullptr ? 1 : 0) << capture.text();
+        if (c.line != nullptr) {
+            EXPECT_NE(capture.text().find(c.line), std::string::npos) << capture.text();
+        }
+        ASSERT_FALSE(fRecord.sizes.empty());
+        const DISTRHO::EditorSize scaled = DISTRHO::scaledEditorSize(DISTRHO::kEditorBaseSize, c.expected);
+        EXPECT_EQ(fRecord.sizes.front(), std::make_pair(int(scaled.width), int(scaled.height)));
+        uiDescriptor()->cleanup(fHandle);
+        fHandle = nullptr;
+    }
 }
 
 TEST_F(Lv2UiTest, AKnobDragReachesTheHostAsTouchWritesAndRelease)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using namespace DISTRHO;
@@ -17,6 +19,7 @@ TEST(EditorSize, BaseAndMinimumFollowTheScaleTruncated)
         {1.0, {900, 650}, {720, 520}},   {1.5, {1350, 975}, {1080, 780}},
         {2.0, {1800, 1300}, {1440, 1040}}, {1.25, {1125, 812}, {900, 650}},
         {0.0, {900, 650}, {720, 520}},   // no scale given counts as 1
+        {std::nan(""), {900, 650}, {720, 520}}, {1e12, {900, 650}, {720, 520}},  // nor one refused
     };
     for (const Case& c : cases) {
         const EditorSize base = scaledEditorSize(kEditorBaseSize, c.scale);

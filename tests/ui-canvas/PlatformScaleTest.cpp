@@ -29,6 +29,8 @@ TEST(PlatformScale, XftDpiOverNinetySixFromTheResourceText)
         {"Xft.dpi:\t0\n", 0.0},
         {"Xft.dpi:\t-96\n", 0.0},
         {"Xft.dpi:\tinf\n", 0.0},
+        {"Xft.dpi:\t12\n", 0.0},    // 0.125: smaller than the editor is drawn at
+        {"Xft.dpi:\t9600\n", 0.0},  // 100: a percentage in the dpi's place
         {"*dpi:\t144\n", 0.0},
         {"Xft.dpiX:\t144\n", 0.0},
         {"XXft.dpi:\t144\n", 0.0},

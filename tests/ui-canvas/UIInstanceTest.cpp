@@ -147,7 +147,7 @@ TEST(UIInstance, ScaleFactorFromTheEnvironmentWhenTheHostGivesNone)
     struct Case {
         const char* value;
         double expected;
-    } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}};
+    } cases[] = {{"1.5", 1.5}, {"0.5", 1.0}, {"abc", 1.0}, {"", 1.0}, {"2", 2.0}, {"100", 1.0}, {"nan", 1.0}};
     for (const Case& c : cases) {
         hollowave::testsupport::setEnvironment("DPF_SCALE_FACTOR", c.value);
         UIInstance instance(UISetup(), &makeProbe);

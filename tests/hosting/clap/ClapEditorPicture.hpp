@@ -2,7 +2,7 @@
 // with the plug-in's own values, read through the module's params extension (program 0).
 #pragma once
 
-#include "ClapGuiHost.hpp"
+#include "ClapTestHost.hpp"
 
 #include "UIInstance.hpp"
 
@@ -10,7 +10,7 @@
 
 namespace hollowave::testhost {
 
-inline std::unique_ptr<DISTRHO::UIInstance> referenceEditor(const GuiPlugin& plugin, double scale = 1.0)
+inline std::unique_ptr<DISTRHO::UIInstance> referenceEditor(const PluginHandle& plugin, double scale = 1.0)
 {
     DISTRHO::UISetup setup;
     setup.scaleFactor = scale;

@@ -1,7 +1,6 @@
 // Opening, using and closing the editor on the main thread while another thread processes, as
 // every host does: run under ThreadSanitizer, this shows that the editor and the audio thread
 // share only what is meant to be shared (the queue under its lock, the atomic cache and store).
-#include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
@@ -36,8 +35,8 @@ TEST(ClapGuiConcurrency, EditorOpensEditsAndClosesWhileAnotherThreadProcesses)
         XMapRaised(d, parent);
         XSync(d, False);
 
-        GuiHost host;
-        GuiPlugin plugin(*module.entry(), host);
+        RecordingHost host(kEditorHost);
+        PluginHandle plugin(*module.entry(), host);
         ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 64, 64));
 
         std::atomic<bool> running{true};

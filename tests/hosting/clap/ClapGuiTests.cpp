@@ -3,7 +3,6 @@
 // watch on the editor's X connection. What the user sees, what their edits send, and what
 // careless hosts get.
 #include "ClapEditorPicture.hpp"
-#include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
@@ -100,7 +99,7 @@ protected:
     }
 
     // Runs the host's main loop (16 ms apart) until the condition holds or two seconds pass.
-    static bool runUntil(GuiHost& host, const clap_plugin_t* plugin, const std::function<bool()>& done)
+    static bool runUntil(RecordingHost& host, const clap_plugin_t* plugin, const std::function<bool()>& done)
     {
         for (int i = 0; i < 125; ++i) {
             host.runMainLoopOnce(plugin);
@@ -112,7 +111,7 @@ protected:
     }
 
     // Ten passes of the loop: time for a first frame or a resize to land.
-    static void settle(GuiHost& host, const clap_plugin_t* plugin)
+    static void settle(RecordingHost& host, const clap_plugin_t* plugin)
     {
         for (int i = 0; i < 10; ++i) {
             host.runMainLoopOnce(plugin);
@@ -122,7 +121,7 @@ protected:
 
     // The editor as it should look: the product's editor drawn offscreen with the plug-in's
     // values, compared pixel for pixel with what the X server holds for the editor's window.
-    static int mismatchesAgainstOffscreen(Window window, const GuiPlugin& plugin, double scale = 1.0)
+    static int mismatchesAgainstOffscreen(Window window, const PluginHandle& plugin, double scale = 1.0)
     {
         const auto reference = referenceEditor(plugin, scale);
         const DGL::RasterImage& picture = reference->render();
@@ -169,8 +168,8 @@ EnteredClapModule* ClapGuiTest::sModule = nullptr;
 
 TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
     EXPECT_EQ(plugin.preferredEmbeddedApi(), "x11");
     ASSERT_TRUE(plugin.open(fParent));
@@ -210,8 +209,8 @@ TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 
 TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 32, 256));
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
@@ -279,8 +278,8 @@ TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
 
 TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
     settle(host, plugin.plugin());
@@ -304,8 +303,8 @@ TEST_F(ClapGuiTest, EditsReachAHostThatIsNotProcessingThroughItsFlush)
 
 TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 16, 16));
     ASSERT_TRUE(plugin.open(fParent));
     const Window editor = editorWindow();
@@ -345,8 +344,8 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 {
     setenv("DPF_SCALE_FACTOR", "2", 1);
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     ASSERT_TRUE(plugin.gui()->create(p, "x11", false));
     uint32_t w = 0, h = 0;
@@ -367,8 +366,8 @@ TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 
 TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     const clap_plugin_t* p = plugin.plugin();
     const clap_plugin_gui_t* gui = plugin.gui();
     ASSERT_TRUE(gui->create(p, "x11", false));
@@ -438,57 +437,102 @@ TEST_F(ClapGuiTest, SizesAndScaleFollowTheHost)
     gui->destroy(p);
 }
 
+// A scale the editor cannot be drawn at, before and while the editor is open: false, one line
+// naming the call, and the held scale, the size answered and the window all stay as they were.
+TEST_F(ClapGuiTest, RefusedScalesChangeNothing)
+{
+    const double refused[] = {0.0, -1.0, std::nan(""), INFINITY, -INFINITY, 4.9e-324, 0.1, 144.0};
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    const clap_plugin_gui_t* gui = plugin.gui();
+    ASSERT_TRUE(gui->create(p, "x11", false));
+    ASSERT_TRUE(gui->set_scale(p, 1.5));
+    const auto expectRefusedKeepingTheSize = [&](const char* when) {
+        for (const double scale : refused) {
+            SCOPED_TRACE(std::string(when) + " " + std::to_string(scale));
+            hollowave::testsupport::StderrCapture capture;
+            EXPECT_FALSE(gui->set_scale(p, scale));
+            EXPECT_EQ(capture.lines(), 1);
+            EXPECT_NE(capture.text().find("clap.gui: set_scale("), std::string::npos) << capture.text();
+            uint32_t w = 0, h = 0;
+            ASSERT_TRUE(gui->get_size(p, &w, &h));
+            EXPECT_EQ(w, 1350u);
+            EXPECT_EQ(h, 975u);
+        }
+    };
+    expectRefusedKeepingTheSize("before the editor opens");
+
+    clap_window_t window{};
+    window.api = "x11";
+    window.x11 = fParent;
+    ASSERT_TRUE(gui->set_parent(p, &window));
+    ASSERT_TRUE(gui->show(p));
+    settle(host, p);
+    host.resizeRequests.clear();
+    host.hintChanges = 0;
+    expectRefusedKeepingTheSize("while it is open");
+    settle(host, p);
+    EXPECT_TRUE(host.resizeRequests.empty());
+    EXPECT_EQ(host.hintChanges, 0u);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display(), editorWindow(), &attributes);
+    EXPECT_EQ(attributes.width, 1350);
+    EXPECT_EQ(attributes.height, 975);
+    gui->destroy(p);
+}
+
 TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
 {
     struct Case {
         const char* name;
-        GuiHost::Offer offer;
+        RecordingHost::Offer offer;
         std::function<bool(const clap_plugin_t*, const clap_plugin_gui_t*, unsigned long parent)> misuse;
     } cases[] = {
-        {"set_parent before create", {}, [](auto p, auto gui, unsigned long parent) {
+        {"set_parent before create", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              clap_window_t w{"x11", {}};
              w.x11 = parent;
              return gui->set_parent(p, &w);
          }},
-        {"get_size before create", {}, [](auto p, auto gui, unsigned long) {
+        {"get_size before create", kEditorHost, [](auto p, auto gui, unsigned long) {
              uint32_t w = 0, h = 0;
              return gui->get_size(p, &w, &h);
          }},
-        {"show before create", {}, [](auto p, auto gui, unsigned long) { return gui->show(p); }},
-        {"destroy twice", {}, [](auto p, auto gui, unsigned long) {
+        {"show before create", kEditorHost, [](auto p, auto gui, unsigned long) { return gui->show(p); }},
+        {"destroy twice", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              gui->destroy(p);
              gui->destroy(p);
              return false;
          }},
-        {"unsupported API", {}, [](auto p, auto gui, unsigned long) {
+        {"unsupported API", kEditorHost, [](auto p, auto gui, unsigned long) {
              return gui->is_api_supported(p, "cocoa", false) || gui->create(p, "cocoa", false);
          }},
-        {"floating x11", {}, [](auto p, auto gui, unsigned long) {
+        {"floating x11", kEditorHost, [](auto p, auto gui, unsigned long) {
              return gui->is_api_supported(p, "x11", true) || gui->create(p, "x11", true);
          }},
-        {"null API", {}, [](auto p, auto gui, unsigned long) { return gui->create(p, nullptr, false); }},
+        {"null API", kEditorHost, [](auto p, auto gui, unsigned long) { return gui->create(p, nullptr, false); }},
         {"host without timer support", {true, false, true, true},
          [](auto p, auto gui, unsigned long) { return gui->create(p, "x11", false); }},
         {"host without its gui extension", {false, true, true, true},
          [](auto p, auto gui, unsigned long) { return gui->create(p, "x11", false); }},
-        {"parent that does not exist", {}, [](auto p, auto gui, unsigned long) {
+        {"parent that does not exist", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              clap_window_t w{"x11", {}};
              w.x11 = 0x3fffffe;
              return gui->set_parent(p, &w);
          }},
-        {"parent of another API", {}, [](auto p, auto gui, unsigned long parent) {
+        {"parent of another API", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              gui->create(p, "x11", false);
              clap_window_t w{"win32", {}};
              w.x11 = parent;
              return gui->set_parent(p, &w);
          }},
-        {"show before set_parent", {}, [](auto p, auto gui, unsigned long) {
+        {"show before set_parent", kEditorHost, [](auto p, auto gui, unsigned long) {
              gui->create(p, "x11", false);
              return gui->show(p);
          }},
-        {"transient window", {}, [](auto p, auto gui, unsigned long parent) {
+        {"transient window", kEditorHost, [](auto p, auto gui, unsigned long parent) {
              gui->create(p, "x11", false);
              clap_window_t w{"x11", {}};
              w.x11 = parent;
@@ -496,8 +540,8 @@ TEST_F(ClapGuiTest, CarelessHostsGetAFailureAndADiagnosticsLineNeverACrash)
          }},
     };
     for (const Case& c : cases) {
-        GuiHost host(c.offer);
-        GuiPlugin plugin(*sModule->entry(), host);
+        RecordingHost host(c.offer);
+        PluginHandle plugin(*sModule->entry(), host);
         ASSERT_NE(plugin.gui(), nullptr) << c.name;
         hollowave::testsupport::StderrCapture capture;
         EXPECT_FALSE(c.misuse(plugin.plugin(), plugin.gui(), fParent)) << c.name;
@@ -512,8 +556,8 @@ TEST_F(ClapGuiTest, AParentThatDisappearsEndsTheEditorQuietly)
 {
     for (const bool destroyInClosed : {false, true}) {
         SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
-        GuiHost host;
-        GuiPlugin plugin(*sModule->entry(), host);
+        RecordingHost host(kEditorHost);
+        PluginHandle plugin(*sModule->entry(), host);
         if (destroyInClosed)
             host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
         Display* d = display();
@@ -558,8 +602,8 @@ int ownSharedMemorySegments()
 
 TEST_F(ClapGuiTest, TwoHundredOpenCloseCyclesLeaveNothingBehind)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     // One cycle first: whatever is made once per process (font caches, the loader's own
     // descriptors) is not a leak.
     ASSERT_TRUE(plugin.open(fParent));

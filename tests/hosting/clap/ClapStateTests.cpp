@@ -126,7 +126,7 @@ TEST_F(ClapStateTest, ShortAndFailingStreams)
 TEST_F(ClapStateTest, AHostWithoutParamsExtensionStillLoads)
 {
     RecordingHost bare;
-    bare.offerParams = false;
+    bare.offer.params = false;
     PluginHandle p(factory, bare);
     EXPECT_TRUE(loadState(p, stateOf(kDefaultStrings)));
     EXPECT_TRUE(bare.rescans.empty());

@@ -1,5 +1,9 @@
 #include "ClapTestHost.hpp"
 
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
 #include <algorithm>
 
 namespace hollowave::testhost {
@@ -69,7 +73,16 @@ OutputEvents::OutputEvents() : fEvents(kCapacity)
 
 // ---- host ---------------------------------------------------------------------------------
 
-RecordingHost::RecordingHost() : fHost(), fParams()
+namespace {
+
+RecordingHost& self(const clap_host_t* host)
+{
+    return *static_cast<RecordingHost*>(host->host_data);
+}
+
+} // namespace
+
+RecordingHost::RecordingHost(Offer offered) : offer(offered), fHost(), fParams(), fGui(), fTimer(), fFd()
 {
     fHost.clap_version = {1, 2, 0};
     fHost.host_data = this;
@@ -78,19 +91,84 @@ RecordingHost::RecordingHost() : fHost(), fParams()
     fHost.url = "";
     fHost.version = "1";
     fHost.get_extension = [](const clap_host_t* host, const char* id) -> const void* {
-        auto* self = static_cast<RecordingHost*>(host->host_data);
-        if (self->offerParams && std::strcmp(id, "clap.params") == 0)
-            return &self->fParams;
+        RecordingHost& h = self(host);
+        if (h.offer.params && std::strcmp(id, "clap.params") == 0)
+            return &h.fParams;
+        if (h.offer.gui && std::strcmp(id, "clap.gui") == 0)
+            return &h.fGui;
+        if (h.offer.timer && std::strcmp(id, "clap.timer-support") == 0)
+            return &h.fTimer;
+        if (h.offer.fd && std::strcmp(id, "clap.posix-fd-support") == 0)
+            return &h.fFd;
         return nullptr;
     };
-    fHost.request_restart = [](const clap_host_t* host) { ++static_cast<RecordingHost*>(host->host_data)->restartRequests; };
+    fHost.request_restart = [](const clap_host_t* host) { ++self(host).restartRequests; };
     fHost.request_process = [](const clap_host_t*) {};
-    fHost.request_callback = [](const clap_host_t* host) { ++static_cast<RecordingHost*>(host->host_data)->callbackRequests; };
-    fParams.rescan = [](const clap_host_t* host, uint32_t flags) {
-        static_cast<RecordingHost*>(host->host_data)->rescans.push_back(flags);
-    };
+    fHost.request_callback = [](const clap_host_t* host) { ++self(host).callbackRequests; };
+
+    fParams.rescan = [](const clap_host_t* host, uint32_t flags) { self(host).rescans.push_back(flags); };
     fParams.clear = [](const clap_host_t*, clap_id, uint32_t) {};
-    fParams.request_flush = [](const clap_host_t*) {};
+    fParams.request_flush = [](const clap_host_t* host) { ++self(host).flushRequests; };
+
+    fGui.resize_hints_changed = [](const clap_host_t* host) { ++self(host).hintChanges; };
+    fGui.request_resize = [](const clap_host_t* host, uint32_t w, uint32_t h) {
+        self(host).resizeRequests.emplace_back(w, h);
+        return true;
+    };
+    fGui.request_show = [](const clap_host_t*) { return false; };
+    fGui.request_hide = [](const clap_host_t*) { return false; };
+    fGui.closed = [](const clap_host_t* host, bool destroyed) {
+        if (destroyed)
+            ++self(host).closedDestroyed;
+        if (self(host).whenClosed)
+            self(host).whenClosed();
+    };
+
+    fTimer.register_timer = [](const clap_host_t* host, uint32_t period, clap_id* id) {
+        RecordingHost& h = self(host);
+        if (period == 0 || id == nullptr)
+            return false;
+        *id = h.fNextTimer++;
+        h.timers[*id] = period;
+        ++h.timerRegistrations;
+        return true;
+    };
+    fTimer.unregister_timer = [](const clap_host_t* host, clap_id id) { return self(host).timers.erase(id) == 1; };
+
+    fFd.register_fd = [](const clap_host_t* host, int fd, uint32_t flags) {
+        return self(host).fds.emplace(fd, flags).second;
+    };
+    fFd.modify_fd = [](const clap_host_t* host, int fd, uint32_t flags) {
+        auto it = self(host).fds.find(fd);
+        if (it == self(host).fds.end())
+            return false;
+        it->second = flags;
+        return true;
+    };
+    fFd.unregister_fd = [](const clap_host_t* host, int fd) { return self(host).fds.erase(fd) == 1; };
+}
+
+void RecordingHost::runMainLoopOnce(const clap_plugin_t* plugin)
+{
+    const auto* fdSupport =
+        static_cast<const clap_plugin_posix_fd_support_t*>(plugin->get_extension(plugin, "clap.posix-fd-support"));
+    const auto* timerSupport =
+        static_cast<const clap_plugin_timer_support_t*>(plugin->get_extension(plugin, "clap.timer-support"));
+    // Copies: the plug-in may (un)register from inside a callback.
+#ifndef _WIN32
+    const std::map<int, uint32_t> watched = fds;
+    for (const auto& [fd, interest] : watched) {
+        pollfd p{fd, short((interest & 0x1) ? POLLIN : 0), 0};
+        if (fdSupport != nullptr && poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0)
+            fdSupport->on_fd(plugin, fd, 0x1);
+    }
+#else
+    (void)fdSupport;
+#endif
+    const std::map<clap_id, uint32_t> running = timers;
+    for (const auto& entry : running)
+        if (timerSupport != nullptr)
+            timerSupport->on_timer(plugin, entry.first);
 }
 
 // ---- buffers ------------------------------------------------------------------------------
@@ -155,6 +233,14 @@ PluginHandle::PluginHandle(const clap_plugin_factory_t* factory, RecordingHost& 
     fParams = static_cast<const clap_plugin_params_t*>(fPlugin->get_extension(fPlugin, "clap.params"));
     fPorts = static_cast<const clap_plugin_audio_ports_t*>(fPlugin->get_extension(fPlugin, "clap.audio-ports"));
     fState = static_cast<const clap_plugin_state_t*>(fPlugin->get_extension(fPlugin, "clap.state"));
+    fGui = static_cast<const clap_plugin_gui_t*>(fPlugin->get_extension(fPlugin, "clap.gui"));
+    fTimer = static_cast<const clap_plugin_timer_support_t*>(fPlugin->get_extension(fPlugin, "clap.timer-support"));
+    fFd = static_cast<const clap_plugin_posix_fd_support_t*>(fPlugin->get_extension(fPlugin, "clap.posix-fd-support"));
+}
+
+PluginHandle::PluginHandle(const clap_plugin_entry_t& entry, RecordingHost& host)
+    : PluginHandle(static_cast<const clap_plugin_factory_t*>(entry.get_factory("clap.plugin-factory")), host)
+{
 }
 
 PluginHandle::~PluginHandle()
@@ -245,6 +331,50 @@ bool loadState(const PluginHandle& plugin, const std::vector<unsigned char>& byt
         return int64_t(given);
     };
     return plugin.state()->load(plugin.plugin(), &stream);
+}
+
+// ---- editor ------------------------------------------------------------------------------
+
+#ifdef _WIN32
+const char* const kPlatformWindowApi = "win32";
+#else
+const char* const kPlatformWindowApi = "x11";
+#endif
+
+clap_window_t platformWindow(uintptr_t handle)
+{
+    clap_window_t window{};
+    window.api = kPlatformWindowApi;
+#ifdef _WIN32
+    window.win32 = reinterpret_cast<void*>(handle);
+#else
+    window.x11 = handle;
+#endif
+    return window;
+}
+
+bool PluginHandle::open(uintptr_t parent)
+{
+    if (fGui == nullptr || !fGui->is_api_supported(fPlugin, kPlatformWindowApi, false) ||
+        !fGui->create(fPlugin, kPlatformWindowApi, false))
+        return false;
+    const clap_window_t window = platformWindow(parent);
+    return fGui->set_parent(fPlugin, &window) && fGui->show(fPlugin);
+}
+
+std::string PluginHandle::preferredEmbeddedApi() const
+{
+    const char* api = nullptr;
+    bool floating = true;
+    if (fGui == nullptr || !fGui->get_preferred_api(fPlugin, &api, &floating) || api == nullptr || floating)
+        return "";
+    return api;
+}
+
+void PluginHandle::close()
+{
+    fGui->hide(fPlugin);
+    fGui->destroy(fPlugin);
 }
 
 } // namespace hollowave::testhost

@@ -5,7 +5,6 @@
 // render; meters of the last block reach the screen on the window timer; a click reaches the
 // next process call as one gesture; hide stops the timer; closing leaves no window behind.
 #include "ClapEditorPicture.hpp"
-#include "ClapGuiHost.hpp"
 #include "ClapTestHost.hpp"
 
 #include <gtest/gtest.h>
@@ -59,12 +58,12 @@ protected:
 
     // Pumps the host's messages until the editor's window shows the plug-in's values as the
     // product's editor draws them offscreen.
-    bool showsThePluginsValues(const GuiPlugin& plugin, int timeoutMs = 2000)
+    bool showsThePluginsValues(const PluginHandle& plugin, int timeoutMs = 2000)
     {
         return pumpMessagesUntil([&] { return shows(editorWindow(), plugin); }, timeoutMs);
     }
 
-    static bool shows(HWND window, const GuiPlugin& plugin)
+    static bool shows(HWND window, const PluginHandle& plugin)
     {
         return countMismatches(readWindowPixels(window), referenceEditor(plugin)->render()) == 0;
     }
@@ -90,8 +89,8 @@ EnteredClapModule* ClapWin32GuiTest::sModule = nullptr;
 
 TEST_F(ClapWin32GuiTest, OpensInsideTheHostWindowShowingTheOffscreenRender)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_NE(plugin.gui(), nullptr);
     EXPECT_EQ(plugin.preferredEmbeddedApi(), "win32");
     EXPECT_FALSE(plugin.gui()->is_api_supported(plugin.plugin(), "x11", false));
@@ -137,8 +136,8 @@ TEST_F(ClapWin32GuiTest, OpensInsideTheHostWindowShowingTheOffscreenRender)
 TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
 {
     setEnvironment("DPF_SCALE_FACTOR", "1.5");
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
     uint32_t w = 0, h = 0;
     ASSERT_TRUE(plugin.gui()->get_size(plugin.plugin(), &w, &h));
@@ -163,8 +162,8 @@ TEST_F(ClapWin32GuiTest, WithoutAHostScaleTheEnvironmentsScaleIsTheOpeningSize)
 // message loop, and the window timer shows the last block's meters.
 TEST_F(ClapWin32GuiTest, TheWindowTimerShowsTheLastBlocksMeters)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 16, 16));
     ASSERT_TRUE(plugin.open(parent()));
     ASSERT_TRUE(showsThePluginsValues(plugin));
@@ -203,8 +202,8 @@ TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
 {
     fHostWindow.destroy();
     Win32HostWindow paneA(900, 650), paneB(900, 650, 920, 0);
-    GuiHost hostA, hostB;
-    GuiPlugin a(*sModule->entry(), hostA), b(*sModule->entry(), hostB);
+    RecordingHost hostA(kEditorHost), hostB(kEditorHost);
+    PluginHandle a(*sModule->entry(), hostA), b(*sModule->entry(), hostB);
     ASSERT_TRUE(a.plugin()->activate(a.plugin(), 48000.0, 64, 64));
     ASSERT_TRUE(b.plugin()->activate(b.plugin(), 48000.0, 64, 64));
     ASSERT_TRUE(a.open(reinterpret_cast<uintptr_t>(paneA.hwnd())));
@@ -217,7 +216,7 @@ TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
     StereoBuffers buffers(64);
     OutputEvents out;
     InputEvents in;
-    for (const auto& [plugin, level] : {std::pair<const GuiPlugin*, float>{&a, 0.9f}, {&b, 0.05f}}) {
+    for (const auto& [plugin, level] : {std::pair<const PluginHandle*, float>{&a, 0.9f}, {&b, 0.05f}}) {
         for (uint32_t c = 0; c < 2; ++c)
             std::fill(buffers.main(c).begin(), buffers.main(c).end(), level);
         clap_process_t p = buffers.process(in.list(), out.list());
@@ -237,8 +236,8 @@ TEST_F(ClapWin32GuiTest, TwoOpenEditorsEachShowTheirOwnInstance)
 
 TEST_F(ClapWin32GuiTest, AClickReachesTheNextProcessCallAsOneGesture)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     ASSERT_TRUE(plugin.plugin()->activate(plugin.plugin(), 48000.0, 32, 256));
     ASSERT_TRUE(plugin.open(parent()));
     const HWND child = editorWindow();
@@ -275,8 +274,8 @@ TEST_F(ClapWin32GuiTest, AHostWindowDestroyedUnderTheEditorIsReportedToTheHost)
     for (const bool destroyInClosed : {false, true}) {
         SCOPED_TRACE(destroyInClosed ? "destroyed inside closed()" : "destroyed afterwards");
         Win32HostWindow doomed(1000, 800);
-        GuiHost host;
-        GuiPlugin plugin(*sModule->entry(), host);
+        RecordingHost host(kEditorHost);
+        PluginHandle plugin(*sModule->entry(), host);
         if (destroyInClosed)
             host.whenClosed = [&] { plugin.gui()->destroy(plugin.plugin()); };
         ASSERT_TRUE(plugin.open(reinterpret_cast<uintptr_t>(doomed.hwnd())));
@@ -308,8 +307,8 @@ TEST_F(ClapWin32GuiTest, UnusableParentsGetAFailureNeverACrash)
     clap_window_t none = platformWindow(0);
     const clap_window_t* cases[] = {&notAWindow, &x11, &none};
     for (const clap_window_t* window : cases) {
-        GuiHost host;
-        GuiPlugin plugin(*sModule->entry(), host);
+        RecordingHost host(kEditorHost);
+        PluginHandle plugin(*sModule->entry(), host);
         ASSERT_TRUE(plugin.gui()->create(plugin.plugin(), "win32", false));
         StderrCapture capture;
         EXPECT_FALSE(plugin.gui()->set_parent(plugin.plugin(), window)) << window->api;
@@ -322,8 +321,8 @@ TEST_F(ClapWin32GuiTest, UnusableParentsGetAFailureNeverACrash)
 
 TEST_F(ClapWin32GuiTest, FiftyOpenCloseCyclesLeaveNoWindowOrTimer)
 {
-    GuiHost host;
-    GuiPlugin plugin(*sModule->entry(), host);
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
     for (int i = 0; i < 50; ++i) {
         ASSERT_TRUE(plugin.open(parent())) << i;
         pumpMessagesFor(i % 10 == 0 ? 40 : 0);

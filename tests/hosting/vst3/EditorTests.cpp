@@ -345,7 +345,33 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
         v.setFrame(&t.frame);
         return v.attached(t.window->parent(), "X11EmbedWindowID");
     };
+    // Content scales the editor cannot be drawn at, after a good one: each is refused, and the
+    // size the view answers stays the good scale's. The first answer that is not a refusal, if any.
+    auto refuseScales = [](Vst3Editor& t, IPlugView& v) {
+        IPlugViewContentScaleSupport* scale = t.scaleFace();
+        EXPECT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+        t.frame.runLoop.run(30);
+        t.frame.fResizes.clear();
+        tresult answer = kInvalidArgument;
+        for (const float factor : {std::nanf(""), -1.0f, 0.0f, -INFINITY, INFINITY, 1e-45f, 0.1f, 144.0f}) {
+            const tresult r = scale->setContentScaleFactor(factor);
+            answer = answer == kInvalidArgument ? r : answer;
+            ViewRect rect{};
+            EXPECT_EQ(v.getSize(&rect), kResultOk);
+            EXPECT_EQ(rect.right - rect.left, 1350) << factor;
+            EXPECT_EQ(rect.bottom - rect.top, 975) << factor;
+        }
+        EXPECT_TRUE(t.frame.fResizes.empty());
+        scale->release();
+        return answer;
+    };
     const MisbehaviourCase cases[] = {
+        {"content scales that are not above 0 or out of range, before attaching", Act(refuseScales),
+         kInvalidArgument, "setContentScaleFactor(nan) refused"},
+        {"content scales that are not above 0 or out of range, while attached", Act([&](Vst3Editor& t, IPlugView& v) {
+             EXPECT_EQ(attach(t, v), kResultTrue);
+             return refuseScales(t, v);
+         }), kInvalidArgument, "setContentScaleFactor(144) refused"},
         {"a second attach", Act([&](Vst3Editor& t, IPlugView& v) {
              attach(t, v);
              return v.attached(t.window->parent(), "X11EmbedWindowID");
