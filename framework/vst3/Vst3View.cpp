@@ -219,9 +219,14 @@ void View::editorRequestsSize(EditorSize size) noexcept
         fHasRequestedSize = false;
 }
 
-// A refused factor leaves the held one, and with it the size answered before attaching.
+// A factor of 0 hands the scale back to the platform, as hosts that never set one have it; a
+// refused factor leaves the held one, and with it the size answered before attaching.
 tresult View::setContentScaleFactor(float factor)
 {
+    if (factor == 0.0f) {
+        fScaleFactor = kNoScale;
+        return kResultOk;
+    }
     const double scale = acceptedScale(double(factor), kContentScaleRefused);
     if (scale == kNoScale)
         return kInvalidArgument;

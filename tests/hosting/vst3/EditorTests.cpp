@@ -353,7 +353,7 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
         t.frame.runLoop.run(30);
         t.frame.fResizes.clear();
         tresult answer = kInvalidArgument;
-        for (const float factor : {std::nanf(""), -1.0f, 0.0f, -INFINITY, INFINITY, 1e-45f, 0.1f, 144.0f}) {
+        for (const float factor : {std::nanf(""), -1.0f, -INFINITY, INFINITY, 1e-45f, 0.1f, 144.0f}) {
             const tresult r = scale->setContentScaleFactor(factor);
             answer = answer == kInvalidArgument ? r : answer;
             ViewRect rect{};
@@ -362,13 +362,15 @@ TEST_F(Vst3Editor, HostsThatMisbehaveGetAnswers)
             EXPECT_EQ(rect.bottom - rect.top, 975) << factor;
         }
         EXPECT_TRUE(t.frame.fResizes.empty());
+        // 0 is no mistake: it hands the scale back to the platform.
+        EXPECT_EQ(scale->setContentScaleFactor(0.0f), kResultOk);
         scale->release();
         return answer;
     };
     const MisbehaviourCase cases[] = {
-        {"content scales that are not above 0 or out of range, before attaching", Act(refuseScales),
+        {"content scales below 0, not numbers or out of range, before attaching", Act(refuseScales),
          kInvalidArgument, "setContentScaleFactor(nan) refused"},
-        {"content scales that are not above 0 or out of range, while attached", Act([&](Vst3Editor& t, IPlugView& v) {
+        {"content scales below 0, not numbers or out of range, while attached", Act([&](Vst3Editor& t, IPlugView& v) {
              EXPECT_EQ(attach(t, v), kResultTrue);
              return refuseScales(t, v);
          }), kInvalidArgument, "setContentScaleFactor(144) refused"},
