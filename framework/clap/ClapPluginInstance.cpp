@@ -184,35 +184,32 @@ void ClapPluginInstance::sendChangedMeters(const clap_output_events_t* out, uint
 // The host's ports must be the layout's, each with its channel count: all of them, or the main
 // input port alone (hosts that never route a sidechain, as Qtractor, then give the plug-in a
 // silent key through the frame, so the detector that listens to the main input still works
-// there). False for any other shape, with the ports that did match connected.
+// there). False for any other shape.
 bool ClapPluginInstance::connectHostPorts(const clap_process_t& process) noexcept
 {
     const uint32_t inputPorts = process.audio_inputs != nullptr ? process.audio_inputs_count : 0;
     const uint32_t outputPorts = process.audio_outputs != nullptr ? process.audio_outputs_count : 0;
     bool matches = (inputPorts == fPorts.inputs.size() || (inputPorts == 1 && !fPorts.inputs.empty())) &&
                    outputPorts == fPorts.outputs.size();
-    auto connect = [this, &matches](const clap_audio_buffer_t* buffers, uint32_t count,
-                                    const std::vector<ClapPort>& ports, auto connectPort) {
-        for (uint32_t p = 0; p < count; ++p) {
-            const clap_audio_buffer_t& buffer = buffers[p];
-            if (buffer.channel_count == 0)
-                noteAudioThreadFailure("buffer.channel_count != 0");
-            if (p >= ports.size() || buffer.channel_count != ports[p].channelCount) {
-                matches = false;
-                continue;
-            }
-            connectPort(ports[p], buffer);
-        }
+    auto fits = [this, &matches](const clap_audio_buffer_t& buffer, const std::vector<ClapPort>& ports, uint32_t p) {
+        if (buffer.channel_count == 0)
+            noteAudioThreadFailure("buffer.channel_count != 0");
+        matches = matches && p < ports.size() && buffer.channel_count == ports[p].channelCount;
+        return matches;
     };
     fFrame.disconnectAll();
-    connect(process.audio_inputs, inputPorts, fPorts.inputs,
-            [this](const ClapPort& port, const clap_audio_buffer_t& buffer) {
-                fFrame.connectInputs(port.firstChannel, port.channelCount, buffer.data32, buffer.channel_count);
-            });
-    connect(process.audio_outputs, outputPorts, fPorts.outputs,
-            [this](const ClapPort& port, const clap_audio_buffer_t& buffer) {
-                fFrame.connectOutputs(port.firstChannel, port.channelCount, buffer.data32, buffer.channel_count);
-            });
+    for (uint32_t p = 0; p < inputPorts; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_inputs[p];
+        if (fits(buffer, fPorts.inputs, p))
+            fFrame.connectInputs(fPorts.inputs[p].firstChannel, buffer.channel_count, buffer.data32,
+                                 buffer.channel_count);
+    }
+    for (uint32_t p = 0; p < outputPorts; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_outputs[p];
+        if (fits(buffer, fPorts.outputs, p))
+            fFrame.connectOutputs(fPorts.outputs[p].firstChannel, buffer.channel_count, buffer.data32,
+                                  buffer.channel_count);
+    }
     return matches;
 }
 
