@@ -3,21 +3,29 @@
 #include "ClapCallbacks.hpp"
 #include "NumberText.hpp"
 #include "ParameterMapping.hpp"
-#include "PluginInfo.hpp"
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace DISTRHO {
 
 namespace {
 
-// Differences below single-precision resolution are not worth an event.
-constexpr float kMeterChangeEpsilon = FLT_EPSILON;
-
-// The main input's channels; the rest of the inputs are the sidechain.
-constexpr uint32_t kMainInputChannels = 2;
+std::string portShapeCondition(const ClapPortLayout& layout)
+{
+    auto channels = [](const std::vector<ClapPort>& ports) {
+        uint32_t count = 0;
+        for (const ClapPort& port : ports)
+            count += port.channelCount;
+        return count;
+    };
+    char text[96];
+    std::snprintf(text, sizeof text, "channel counts == %u inputs and %u outputs", channels(layout.inputs),
+                  channels(layout.outputs));
+    return text;
+}
 
 template <size_t N>
 void copyText(char (&field)[N], const std::string& text) noexcept
@@ -31,17 +39,15 @@ void copyText(char (&field)[N], const std::string& text) noexcept
 ClapPluginInstance::ClapPluginInstance(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
     : fClapPlugin(), fHost(host), fPlugin(),
       fPorts(ClapPortLayout::gather(fPlugin.description().audioInputs, fPlugin.description().audioOutputs)),
-      fCache(fPlugin.parameterCount())
+      fPortShapeCondition(portShapeCondition(fPorts)), fCache(fPlugin.parameterCount()),
+      fFrame(fPlugin, fAudioDiagnostics)
 {
     fEditor = createClapEditor({fHost, fPlugin, fCache, fEditorQueue, fCurrentProgram});
     fillPluginCallbacks(fClapPlugin);
     fClapPlugin.desc = descriptor;
     fClapPlugin.plugin_data = this;
-    for (uint32_t i = 0; i < fPlugin.parameterCount(); ++i) {
+    for (uint32_t i = 0; i < fPlugin.parameterCount(); ++i)
         fCache.setValue(i, fPlugin.getParameterValue(i));
-        if ((fPlugin.description().parameters[i].hints & kParameterIsOutput) != 0)
-            fOutputParameters.push_back(i);
-    }
 }
 
 ClapPluginInstance::~ClapPluginInstance()
@@ -70,6 +76,8 @@ bool ClapPluginInstance::activate(double sampleRate, uint32_t minFrames, uint32_
     if (std::fabs(sampleRate - fPlugin.getSampleRate()) >= DBL_EPSILON)
         fPlugin.setSampleRate(sampleRate);
     fPlugin.setBufferSize(maxFrames);
+    if (!fFrame.prepare(maxFrames))
+        return false;
     fPlugin.activate();
     fAudioDiagnostics.flush();
     return true;
@@ -157,24 +165,52 @@ void ClapPluginInstance::applyHostEvents(const clap_input_events_t& in) noexcept
     }
 }
 
-// A meter that moved by at least a float step is cached for the editor and sent to the host at
-// `time`; unchanged meters cost the host nothing.
+// The meters the frame finds changed go to the host at `time`; the frame has already cached them
+// for the editor, whether or not the host keeps an output list.
 void ClapPluginInstance::sendChangedMeters(const clap_output_events_t* out, uint32_t time) noexcept
 {
-    for (const uint32_t i : fOutputParameters) {
-        const float value = fPlugin.getParameterValue(i);
-        if (!(std::fabs(value - fCache.value(i)) >= kMeterChangeEpsilon))
-            continue;
-        fCache.setValueChanged(i, value);
+    fFrame.publishChangedMeters(fCache, 0, [out, time](uint32_t index, float value) {
         if (out == nullptr || out->try_push == nullptr)
-            continue;
+            return;
         clap_event_param_value_t event{};
         event.header = {sizeof(event), time, clapabi::kCoreEventSpaceId, clapabi::kEventParamValue,
                         clapabi::kEventIsLive};
-        event.param_id = i;
+        event.param_id = index;
         event.value = value;
         out->try_push(out, &event.header);
+    });
+}
+
+// The host's ports must be the layout's, each with its channel count: all of them, or the main
+// input port alone (hosts that never route a sidechain, as Qtractor, then give the plug-in a
+// silent key through the frame, so the detector that listens to the main input still works
+// there). False for any other shape.
+bool ClapPluginInstance::connectHostPorts(const clap_process_t& process) noexcept
+{
+    const uint32_t inputPorts = process.audio_inputs != nullptr ? process.audio_inputs_count : 0;
+    const uint32_t outputPorts = process.audio_outputs != nullptr ? process.audio_outputs_count : 0;
+    bool matches = (inputPorts == fPorts.inputs.size() || (inputPorts == 1 && !fPorts.inputs.empty())) &&
+                   outputPorts == fPorts.outputs.size();
+    auto fits = [this, &matches](const clap_audio_buffer_t& buffer, const std::vector<ClapPort>& ports, uint32_t p) {
+        if (buffer.channel_count == 0)
+            noteAudioThreadFailure("buffer.channel_count != 0");
+        matches = matches && p < ports.size() && buffer.channel_count == ports[p].channelCount;
+        return matches;
+    };
+    fFrame.disconnectAll();
+    for (uint32_t p = 0; p < inputPorts; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_inputs[p];
+        if (fits(buffer, fPorts.inputs, p))
+            fFrame.connectInputs(fPorts.inputs[p].firstChannel, buffer.channel_count, buffer.data32,
+                                 buffer.channel_count);
     }
+    for (uint32_t p = 0; p < outputPorts; ++p) {
+        const clap_audio_buffer_t& buffer = process.audio_outputs[p];
+        if (fits(buffer, fPorts.outputs, p))
+            fFrame.connectOutputs(fPorts.outputs[p].firstChannel, buffer.channel_count, buffer.data32,
+                                  buffer.channel_count);
+    }
+    return matches;
 }
 
 int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
@@ -188,51 +224,17 @@ int32_t ClapPluginInstance::process(const clap_process_t& process) noexcept
     if (frames == 0)
         return clapabi::kProcessContinue;
 
-    // The host's ports in their order: main left, main right, sidechain left, sidechain right;
-    // then the two outputs. Only exactly that many channels make a block, or the main pair
-    // alone: hosts that never route a sidechain (Qtractor passes only the main port) get a
-    // silent key, so the detector that listens to the main input still works there.
-    const float* inputs[DISTRHO_PLUGIN_NUM_INPUTS] = {};
-    float* outputs[DISTRHO_PLUGIN_NUM_OUTPUTS] = {};
-    uint32_t inputCount = 0;
-    uint32_t outputCount = 0;
-    bool usable = true;
-    for (uint32_t p = 0; process.audio_inputs != nullptr && p < process.audio_inputs_count; ++p) {
-        const clap_audio_buffer_t& buffer = process.audio_inputs[p];
-        if (buffer.channel_count == 0) {
-            noteAudioThreadFailure("buffer.channel_count != 0");
-            continue;
-        }
-        for (uint32_t c = 0; c < buffer.channel_count; ++c, ++inputCount)
-            if (inputCount < DISTRHO_PLUGIN_NUM_INPUTS)
-                inputs[inputCount] = buffer.data32 != nullptr ? buffer.data32[c] : nullptr;
-    }
-    for (uint32_t p = 0; process.audio_outputs != nullptr && p < process.audio_outputs_count; ++p) {
-        const clap_audio_buffer_t& buffer = process.audio_outputs[p];
-        if (buffer.channel_count == 0) {
-            noteAudioThreadFailure("buffer.channel_count != 0");
-            continue;
-        }
-        for (uint32_t c = 0; c < buffer.channel_count; ++c, ++outputCount) {
-            if (outputCount >= DISTRHO_PLUGIN_NUM_OUTPUTS)
-                continue;
-            outputs[outputCount] = buffer.data32 != nullptr ? buffer.data32[c] : nullptr;
-            usable = usable && outputs[outputCount] != nullptr;
-        }
-    }
-    const bool mainOnly = inputCount == kMainInputChannels && process.audio_inputs_count == 1;
-    if ((inputCount != DISTRHO_PLUGIN_NUM_INPUTS && !mainOnly) || outputCount != DISTRHO_PLUGIN_NUM_OUTPUTS) {
-        noteAudioThreadFailure("channel counts == 4 inputs and 2 outputs");
+    if (!connectHostPorts(process)) {
+        noteAudioThreadFailure(fPortShapeCondition.c_str());
         return clapabi::kProcessError;
     }
-    if (!usable) {
+    // A null input channel reads as silence through the frame; a missing output is the host's
+    // error, answered as such (the outputs the host did give are left alone).
+    if (!fFrame.outputsComplete()) {
         noteAudioThreadFailure("output channel buffers != nullptr");
         return clapabi::kProcessError;
     }
-
-    if (!fPlugin.isActive())
-        fPlugin.activate();
-    fPlugin.run(inputs, outputs, frames);
+    fFrame.run(frames);
 
     sendChangedMeters(process.out_events, frames - 1);
     return clapabi::kProcessContinue;

@@ -16,10 +16,11 @@
 #include "DiagnosticsLog.hpp"
 #include "ParameterCache.hpp"
 #include "PluginInstance.hpp"
+#include "ProcessFrame.hpp"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <string>
 
 namespace DISTRHO {
 
@@ -68,6 +69,7 @@ private:
     void sendEditorEvents(const clap_output_events_t& out) noexcept;
     void applyHostEvents(const clap_input_events_t& in) noexcept;
     void sendChangedMeters(const clap_output_events_t* out, uint32_t time) noexcept;
+    bool connectHostPorts(const clap_process_t& process) noexcept;
     void noteAudioThreadFailure(const char* condition) noexcept;
 
     clap_plugin_t fClapPlugin;
@@ -76,10 +78,12 @@ private:
 
     PluginInstance fPlugin;
     const ClapPortLayout fPorts;
-    std::vector<uint32_t> fOutputParameters;  // the meters, in index order
+    // The failed-check text for host ports that are not the layout's, made from the layout.
+    const std::string fPortShapeCondition;
     ParameterCache fCache;
     ClapEventQueue fEditorQueue;
     AudioThreadDiagnostics fAudioDiagnostics;
+    ProcessFrame fFrame;
     uint32_t fCurrentProgram = 0;
     std::unique_ptr<ClapEditor> fEditor;  // last: it refers to the members above
 };

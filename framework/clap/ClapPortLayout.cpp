@@ -48,6 +48,7 @@ std::vector<ClapPort> gatherSide(const std::vector<AudioPort>& ports)
                 ++end;
         }
         ClapPort port;
+        port.firstChannel = uint32_t(i);
         port.channelCount = uint32_t(end - i);
         if (grouped) {
             port.id = first.groupId + kGroupedIdBase;

@@ -4,7 +4,8 @@
 // stands alone, numbered upward from 2^30. The first CLAP port of each side is the main one, and
 // an input and an output at the same position that agree in id, channel count and main flag are
 // each other's in-place pair. Built once from the instance description on the main thread; the
-// process call only reads the channel counts.
+// process call only reads each port's first channel and channel count, which place the host's
+// buffers on the framework's ports.
 #pragma once
 
 #include "ClapAbi.hpp"
@@ -19,6 +20,8 @@ struct ClapPort {
     clap_id id = 0;
     std::string name;
     uint32_t flags = 0;
+    // The framework ports this port gathers: channelCount of them from firstChannel on.
+    uint32_t firstChannel = 0;
     uint32_t channelCount = 0;
     const char* portType = nullptr;  // static text or null
     clap_id inPlacePair = clapabi::kInvalidId;

@@ -18,7 +18,7 @@ uint32_t bitsOf(float value) noexcept
 
 Lv2PluginInstance::Lv2PluginInstance(double sampleRate)
     : fPlugin(), fLayout(fPlugin.description()), fControls(fPlugin.parameterCount(), nullptr),
-      fLastControlBits(fPlugin.parameterCount(), 0)
+      fLastControlBits(fPlugin.parameterCount(), 0), fFrame(fPlugin, fAudioDiagnostics)
 {
     static_assert(DISTRHO_PLUGIN_NUM_INPUTS > 0 && DISTRHO_PLUGIN_NUM_OUTPUTS > 0, "an effect has audio both ways");
     // The engine runs at its fallback rate then; the host still gets a working instance.
@@ -60,10 +60,10 @@ void Lv2PluginInstance::connectPort(uint32_t port, void* data) noexcept
     const Lv2Port& p = fLayout.port(port);
     switch (p.kind) {
     case Lv2PortKind::kAudioInput:
-        fInputs[p.source] = static_cast<const float*>(data);
+        fFrame.connectInput(p.source, static_cast<const float*>(data));
         break;
     case Lv2PortKind::kAudioOutput:
-        fOutputs[p.source] = static_cast<float*>(data);
+        fFrame.connectOutput(p.source, static_cast<float*>(data));
         break;
     case Lv2PortKind::kControlInput:
         fControls[p.source] = static_cast<float*>(data);
@@ -108,30 +108,27 @@ void Lv2PluginInstance::readControls(bool portsMustBeConnected) noexcept
     }
 }
 
+// Every meter is written after every block, changed or not: a port holds its value, whoever
+// last wrote into the host's buffer.
 void Lv2PluginInstance::writeMeters() noexcept
 {
-    const std::vector<Parameter>& parameters = fPlugin.description().parameters;
-    for (uint32_t i = 0; i < fControls.size(); ++i) {
-        if ((parameters[i].hints & kParameterIsOutput) == 0)
-            continue;
-        if (fControls[i] != nullptr)
-            *fControls[i] = fPlugin.getParameterValue(i);
+    fFrame.forEachMeter([this](uint32_t index, float value) {
+        if (fControls[index] != nullptr)
+            *fControls[index] = value;
         else
             fAudioDiagnostics.noteFailedCheck("control output ports connected");
-    }
+    });
 }
 
-// Without every output there is nowhere to put the block: the outputs that are there get silence.
+// Without every output there is nowhere to put the block: the outputs that are there get
+// silence, rather than the frame's scratch buffer taking the missing one's channel.
 bool Lv2PluginInstance::outputsUsable(uint32_t frames) noexcept
 {
-    bool usable = true;
-    for (float* output : fOutputs)
-        usable = usable && output != nullptr;
-    if (usable)
+    if (fFrame.outputsComplete())
         return true;
     fAudioDiagnostics.noteFailedCheck("audio output ports connected");
-    for (float* output : fOutputs)
-        if (output != nullptr)
+    for (uint32_t port = 0; port < fFrame.outputCount(); ++port)
+        if (float* output = fFrame.output(port))
             std::memset(output, 0, sizeof(float) * frames);
     return false;
 }
@@ -143,17 +140,10 @@ void Lv2PluginInstance::run(uint32_t frames) noexcept
         return;
     if (!outputsUsable(frames))
         return;
-    // The engine reads an unconnected input as silence.
-    for (const float* input : fInputs)
-        if (input == nullptr) {
-            fAudioDiagnostics.noteFailedCheck("audio input ports connected");
-            break;
-        }
-    if (!fPlugin.isActive()) {
-        fAudioDiagnostics.noteFailedCheck("activate() before run()");
-        fPlugin.activate();
-    }
-    fPlugin.run(fInputs, fOutputs, frames);
+    // The frame reads an unconnected input as silence; the host still broke a rule.
+    if (!fFrame.inputsComplete())
+        fAudioDiagnostics.noteFailedCheck("audio input ports connected");
+    fFrame.run(frames);
     writeMeters();
 }
 

@@ -15,6 +15,7 @@
 #include "Lv2PortLayout.hpp"
 #include "PluginInfo.hpp"
 #include "PluginInstance.hpp"
+#include "ProcessFrame.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -42,12 +43,12 @@ private:
 
     PluginInstance fPlugin;
     const Lv2PortLayout fLayout;
-    const float* fInputs[DISTRHO_PLUGIN_NUM_INPUTS] = {};
-    float* fOutputs[DISTRHO_PLUGIN_NUM_OUTPUTS] = {};
     // One entry per parameter: the host's buffer, and for inputs the bits last taken from it.
     std::vector<float*> fControls;
     std::vector<uint32_t> fLastControlBits;
     AudioThreadDiagnostics fAudioDiagnostics;
+    // Holds the audio ports as connected: LV2 connections last until the host changes them.
+    ProcessFrame fFrame;
 };
 
 } // namespace DISTRHO

@@ -56,11 +56,8 @@ ParameterState::ParameterState(const PluginInstance& plugin)
     fCache.setValue(kParameterBufferSize, float(plugin.getBufferSize()));
     fCache.setValue(kParameterSampleRate, float(plugin.getSampleRate()));
     fCache.setValue(kParameterProgram, 0.0f);
-    for (uint32_t i = 0; i < pluginParameterCount(); ++i) {
+    for (uint32_t i = 0; i < pluginParameterCount(); ++i)
         fCache.setValue(kFirstPluginParameter + i, parameter(i).ranges.def);
-        if (isOutput(i))
-            fOutputIndices.push_back(i);
-    }
 }
 
 bool ParameterState::isOutput(uint32_t index) const noexcept

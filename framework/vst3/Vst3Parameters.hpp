@@ -49,8 +49,6 @@ public:
     uint32_t pluginParameterCount() const noexcept { return fCount - kFirstPluginParameter; }
     const Parameter& parameter(uint32_t index) const { return fDescription.parameters[index]; }
     bool isOutput(uint32_t index) const noexcept;
-    // The plug-in's output parameters (its meters), which every block looks at.
-    const std::vector<uint32_t>& outputIndices() const noexcept { return fOutputIndices; }
 
     ParameterCache& cache() noexcept { return fCache; }
     float cached(ParamID id) const noexcept { return fCache.value(id); }
@@ -76,7 +74,6 @@ private:
     const PluginDescription& fDescription;
     const uint32_t fCount;
     ParameterCache fCache;
-    std::vector<uint32_t> fOutputIndices;
 };
 
 } // namespace DISTRHO::vst3

@@ -36,6 +36,12 @@ FUnknown* Processor::findInterface(const uint8_t* iid) noexcept
     return nullptr;
 }
 
+void Processor::instanceDropping() noexcept
+{
+    fAudioDiagnostics.flush();
+    fFrame.reset();
+}
+
 bool Processor::checkInstance() noexcept
 {
     fAudioDiagnostics.flush();
@@ -45,12 +51,12 @@ bool Processor::checkInstance() noexcept
 // ---------------------------------------------------------------------------------------------
 // Life cycle
 
-// The buses, the ports they switch and a zero buffer for the block size known so far.
+// The buses, the ports they switch and the process frame for the block size known so far.
 tresult Processor::instancePrepared() noexcept
 {
     try {
         fBuses = BusLayout::fromDescription(fPlugin->description());
-        fZeroBuffer.assign(std::max<uint32_t>(fPlugin->getBufferSize(), 1), 0.0f);
+        fFrame = std::make_unique<ProcessFrame>(*fPlugin, fAudioDiagnostics);
     } catch (...) {
         return kOutOfMemory;
     }
@@ -231,7 +237,7 @@ tresult Processor::setupProcessing(ProcessSetup* setup)
         return kNotInitialized;
     if (!HOLLOWAVE_CHECK(setup != nullptr && setup->symbolicSampleSize == kSample32))
         return kInvalidArgument;
-    // A block size the zero buffer cannot be made for is refused rather than taken as huge.
+    // A block size the frame's buffers cannot be made for is refused rather than taken as huge.
     if (!HOLLOWAVE_CHECK(setup->maxSamplesPerBlock > 0))
         return kInvalidArgument;
     const uint32_t bufferSize = uint32_t(setup->maxSamplesPerBlock);
@@ -251,12 +257,8 @@ tresult Processor::setupProcessing(ProcessSetup* setup)
     fReportsPending.store(true, std::memory_order_release);
     if (wasActive)
         fPlugin->activate();
-    try {
-        fZeroBuffer.assign(bufferSize, 0.0f);
-    } catch (...) {
-        fZeroBuffer.assign(1, 0.0f);
+    if (!fFrame->prepare(bufferSize))
         return kOutOfMemory;
-    }
     moduleState().nextBufferSize.store(bufferSize);
     moduleState().nextSampleRate.store(sampleRate);
     return kResultOk;
@@ -305,11 +307,12 @@ tresult Processor::process(ProcessData* data)
         fAudioDiagnostics.noteFailedCheck("data.symbolicSampleSize == V3_SAMPLE_32");
         return kInvalidArgument;
     }
-    if (!fPlugin->isActive())
-        fPlugin->activate();
+    // Before the changes: an activation resets what they set.
+    fFrame->activateIfNeeded();
     if (data->numSamples > 0) {
         applyParameterChanges(data->inputParameterChanges, false);
-        runBlock(*data, uint32_t(data->numSamples));
+        connectBuses(*data);
+        fFrame->run(uint32_t(data->numSamples));
         applyParameterChanges(data->inputParameterChanges, true);
     }
     reportToHost(data->outputParameterChanges);
@@ -350,56 +353,33 @@ void Processor::applyParameterChanges(IParameterChanges* changes, bool afterBloc
     }
 }
 
-// Host buffers go to the plug-in as they are (in place is fine); the zero buffer stands in for
-// every port that is switched off or missing. A block longer than the zero buffer runs in
-// pieces of its length, so nothing is ever written past it.
-void Processor::runBlock(const ProcessData& data, uint32_t frames) noexcept
+// Host buffers go to the frame as they are (in place is fine); a bus that is switched off or
+// missing, and a channel the host leaves out, has none.
+void Processor::connectBuses(const ProcessData& data) noexcept
 {
-    const float* hostInputs[kMaxPorts] = {};
-    float* hostOutputs[kMaxPorts] = {};
-    bool needsZero = false;
-    auto gather = [&needsZero](const std::vector<Bus>& buses, const AudioBusBuffers* buffers,
-                               int32_t bufferCount, const bool* enabled, auto* ports) {
+    fFrame->disconnectAll();
+    auto connect = [](const std::vector<Bus>& buses, const AudioBusBuffers* buffers, int32_t bufferCount,
+                      const bool* enabled, auto connectBus) {
         for (size_t b = 0; b < buses.size(); ++b) {
             const Bus& bus = buses[b];
             const AudioBusBuffers* hostBus =
-                buffers != nullptr && int32_t(b) < bufferCount ? &buffers[b] : nullptr;
-            for (uint32_t c = 0; c < bus.channelCount; ++c) {
-                const uint32_t port = bus.firstPort + c;
-                if (enabled[port] && hostBus != nullptr && hostBus->channelBuffers32 != nullptr &&
-                    int32_t(c) < hostBus->numChannels)
-                    ports[port] = hostBus->channelBuffers32[c];
-                if (ports[port] == nullptr)
-                    needsZero = true;
-            }
+                buffers != nullptr && int32_t(b) < bufferCount && enabled[bus.firstPort] ? &buffers[b] : nullptr;
+            if (hostBus != nullptr)
+                connectBus(bus, hostBus->channelBuffers32, uint32_t(std::max(hostBus->numChannels, 0)));
         }
     };
-    gather(fBuses.inputs, data.inputs, data.numInputs, fInputEnabled, hostInputs);
-    gather(fBuses.outputs, data.outputs, data.numOutputs, fOutputEnabled, hostOutputs);
-
-    const uint32_t inputCount = uint32_t(fPlugin->description().audioInputs.size());
-    const uint32_t outputCount = uint32_t(fPlugin->description().audioOutputs.size());
-    if (!needsZero) {
-        fPlugin->run(hostInputs, hostOutputs, frames);
-        return;
-    }
-    const uint32_t piece = uint32_t(fZeroBuffer.size());
-    const float* inputs[kMaxPorts];
-    float* outputs[kMaxPorts];
-    for (uint32_t done = 0; done < frames;) {
-        const uint32_t count = std::min(piece, frames - done);
-        std::memset(fZeroBuffer.data(), 0, sizeof(float) * count);
-        for (uint32_t p = 0; p < inputCount; ++p)
-            inputs[p] = hostInputs[p] != nullptr ? hostInputs[p] + done : fZeroBuffer.data();
-        for (uint32_t p = 0; p < outputCount; ++p)
-            outputs[p] = hostOutputs[p] != nullptr ? hostOutputs[p] + done : fZeroBuffer.data();
-        fPlugin->run(inputs, outputs, count);
-        done += count;
-    }
+    connect(fBuses.inputs, data.inputs, data.numInputs, fInputEnabled,
+            [this](const Bus& bus, float* const* channels, uint32_t count) {
+                fFrame->connectInputs(bus.firstPort, bus.channelCount, channels, count);
+            });
+    connect(fBuses.outputs, data.outputs, data.numOutputs, fOutputEnabled,
+            [this](const Bus& bus, float* const* channels, uint32_t count) {
+                fFrame->connectOutputs(bus.firstPort, bus.channelCount, channels, count);
+            });
 }
 
-// Everything goes out at offset 0 as a normalised value: the setup values when marked, meters
-// that moved by at least a float epsilon, and parameters a state read marked.
+// Everything goes out at offset 0 as a normalised value: the setup values when marked, the
+// meters the frame finds changed, and parameters a state read marked.
 void Processor::reportToHost(IParameterChanges* changes) noexcept
 {
     if (changes == nullptr)
@@ -419,14 +399,10 @@ void Processor::reportToHost(IParameterChanges* changes) noexcept
         for (ParamID id : {kParameterBufferSize, kParameterSampleRate})
             if (cache.takeReportMark(id))
                 send(id, parameters.toNormalized(id, cache.value(id)));
-    for (uint32_t index : parameters.outputIndices()) {
+    fFrame->publishChangedMeters(cache, kFirstPluginParameter, [&parameters, &send](uint32_t index, float value) {
         const ParamID id = kFirstPluginParameter + index;
-        const float value = fPlugin->getParameterValue(index);
-        if (std::fabs(value - cache.value(id)) >= FLT_EPSILON) {
-            cache.setValueChanged(id, value);
-            send(id, parameters.toNormalized(id, value));
-        }
-    }
+        send(id, parameters.toNormalized(id, value));
+    });
     if (!marks)
         return;
     for (uint32_t index = 0; index < parameters.pluginParameterCount(); ++index) {

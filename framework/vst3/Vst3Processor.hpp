@@ -13,6 +13,7 @@
 #include "Vst3PluginSide.hpp"
 
 #include "DiagnosticsLog.hpp"
+#include "ProcessFrame.hpp"
 
 #include <atomic>
 #include <memory>
@@ -61,24 +62,26 @@ public:
 private:
     FUnknown* findInterface(const uint8_t* iid) noexcept override;
     tresult instancePrepared() noexcept override;
-    void instanceDropping() noexcept override { fAudioDiagnostics.flush(); }
+    void instanceDropping() noexcept override;
     // Main thread: writes what the audio thread counted, then checks for the plug-in instance.
     bool checkInstance() noexcept;
     bool checkBus(int32_t type, int32_t dir, int32_t index, int line) const noexcept;
     void setActiveState(bool active) noexcept;
     void applyParameterChanges(IParameterChanges* changes, bool afterBlock) noexcept;
-    void runBlock(const ProcessData& data, uint32_t frames) noexcept;
+    void connectBuses(const ProcessData& data) noexcept;
     void reportToHost(IParameterChanges* changes) noexcept;
 
     AudioThreadDiagnostics fAudioDiagnostics;
     BusLayout fBuses;
-    // Ports that take the host's buffers; the others read and write the zero buffer.
+    // Ports that take the host's buffers; the frame reads the others as silence and lets them
+    // write into its scratch buffer.
     bool fInputEnabled[kMaxPorts] = {};
     bool fOutputEnabled[kMaxPorts] = {};
     // Set after report marks are set (setup, a state read), so most blocks look at one flag
     // instead of every mark.
     std::atomic<bool> fReportsPending{false};
-    std::vector<float> fZeroBuffer;
+    // Made with the instance, dropped before it.
+    std::unique_ptr<ProcessFrame> fFrame;
 };
 
 } // namespace vst3

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -121,6 +122,44 @@ TEST_P(Lv2ModuleTest, ProcessesLikeThePluginWithControlsTakenAtBlockEdges)
 
 INSTANTIATE_TEST_SUITE_P(Buffers, Lv2ModuleTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "InPlace" : "Separate"; });
+
+// An audio input the host leaves unconnected sounds exactly like one connected to zeros: the
+// same audio and the same meters, block after block (the host still gets its line).
+TEST(Lv2Module, AnUnconnectedInputSoundsExactlyLikeExplicitZeros)
+{
+    ASSERT_NE(descriptor(), nullptr);
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> unconnected;
+    } const cases[] = {
+        {"sidechain", {2, 3}},
+        {"sidechain left", {2}},
+        {"main right", {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StderrCapture capture;
+        Lv2TestInstance zeros(descriptor(), kRate, kBlock), missing(descriptor(), kRate, kBlock);
+        ASSERT_TRUE(zeros.valid() && missing.valid());
+        for (uint32_t port : c.unconnected)
+            missing.connect(port, nullptr);
+        zeros.activate();
+        missing.activate();
+        for (uint32_t block = 0; block < 12; ++block) {
+            zeros.fill(material(), size_t(block) * kBlock, kBlock);
+            missing.fill(material(), size_t(block) * kBlock, kBlock);
+            for (uint32_t port : c.unconnected)
+                std::fill(zeros.input(port).begin(), zeros.input(port).end(), 0.0f);
+            zeros.run(kBlock);
+            missing.run(kBlock);
+            for (uint32_t out = 0; out < kLv2AudioOutputs; ++out)
+                ASSERT_EQ(zeros.output(out), missing.output(out)) << "block " << block << ", output " << out;
+            for (uint32_t m = DISTRHO::kInPeak; m <= DISTRHO::kReduction; ++m)
+                ASSERT_EQ(zeros.control(m), missing.control(m)) << "meter " << m << ", block " << block;
+        }
+        EXPECT_GT(zeros.control(DISTRHO::kInPeak), -90.0f) << "the material must reach the plug-in";
+    }
+}
 
 TEST(Lv2Module, MetersHoldTheirValueFromTheMomentTheyAreConnected)
 {

@@ -436,31 +436,50 @@ TEST_F(ClapModuleTest, ResetAsksForARestartThatResetsTheEngine)
 }
 
 // Qtractor passes only the main port; the plug-in then hears a silent key, exactly as a host
-// that passes a silent sidechain port.
+// that passes a silent sidechain port. So does a host that passes the port without its channels,
+// whether the detector listens to the main input or to the key.
 TEST_F(ClapModuleTest, AHostWithoutTheSidechainPortGetsASilentKey)
 {
-    PluginHandle withPort(factory, host), withoutPort(factory, host);
-    for (PluginHandle* p : {&withPort, &withoutPort}) {
-        p->activate(kRate, 1, 256);
-        InputEvents in;
-        in.addParamValue(0, kSource, 1.0);  // the detector listens to the main input
-        StereoBuffers warm(1);
-        clap_process_t process = warm.process(in.list(), nullptr);
-        ASSERT_EQ(p->process(process), 1);
-    }
-    for (int block = 0; block < 8; ++block) {
-        StereoBuffers a(256), b(256);
-        fillDuckingMaterial(a, size_t(block) * 256);
-        fillDuckingMaterial(b, size_t(block) * 256);
-        for (uint32_t c = 0; c < 2; ++c)
-            std::fill(a.sidechain(c).begin(), a.sidechain(c).end(), 0.0f);
-        clap_process_t pa = a.process(nullptr, nullptr);
-        clap_process_t pb = b.process(nullptr, nullptr);
-        pb.audio_inputs_count = 1;
-        ASSERT_EQ(withPort.process(pa), 1);
-        ASSERT_EQ(withoutPort.process(pb), 1);
-        for (uint32_t c = 0; c < 2; ++c)
-            ASSERT_EQ(a.output(c), b.output(c)) << "block " << block;
+    using LeaveOut = void (*)(clap_process_t&, StereoBuffers&);
+    const LeaveOut mainPortAlone = [](clap_process_t& p, StereoBuffers&) { p.audio_inputs_count = 1; };
+    const LeaveOut noChannels = [](clap_process_t&, StereoBuffers& b) { b.inputPorts[1].data32 = nullptr; };
+    struct Case {
+        const char* what;
+        double source;  // the detector listens to the main input (1) or to the key (0)
+        LeaveOut leaveOut;
+    } const cases[] = {
+        {"main port alone, detector on the main input", 1.0, mainPortAlone},
+        {"main port alone, detector on the key", 0.0, mainPortAlone},
+        {"sidechain port without channels, detector on the main input", 1.0, noChannels},
+        {"sidechain port without channels, detector on the key", 0.0, noChannels},
+    };
+    for (const Case& leaveOut : cases) {
+        SCOPED_TRACE(leaveOut.what);
+        PluginHandle withPort(factory, host), withoutPort(factory, host);
+        for (PluginHandle* p : {&withPort, &withoutPort}) {
+            p->activate(kRate, 1, 256);
+            InputEvents in;
+            in.addParamValue(0, kSource, leaveOut.source);
+            StereoBuffers warm(1);
+            clap_process_t process = warm.process(in.list(), nullptr);
+            ASSERT_EQ(p->process(process), 1);
+        }
+        for (int block = 0; block < 8; ++block) {
+            StereoBuffers a(256), b(256);
+            fillDuckingMaterial(a, size_t(block) * 256);
+            fillDuckingMaterial(b, size_t(block) * 256);
+            for (uint32_t c = 0; c < 2; ++c)
+                std::fill(a.sidechain(c).begin(), a.sidechain(c).end(), 0.0f);
+            clap_process_t pa = a.process(nullptr, nullptr);
+            clap_process_t pb = b.process(nullptr, nullptr);
+            leaveOut.leaveOut(pb, b);
+            ASSERT_EQ(withPort.process(pa), 1);
+            ASSERT_EQ(withoutPort.process(pb), 1);
+            for (uint32_t c = 0; c < 2; ++c)
+                ASSERT_EQ(a.output(c), b.output(c)) << "block " << block;
+            for (clap_id meter = kInPeak; meter <= kReduction; ++meter)
+                ASSERT_EQ(withPort.value(meter), withoutPort.value(meter)) << "block " << block;
+        }
     }
 }
 

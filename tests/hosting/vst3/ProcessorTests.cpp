@@ -180,6 +180,49 @@ TEST(Vst3Processor, EmptyCallStillSendsPendingReports)
     EXPECT_FALSE(block.outChanges.lastValue(0, bufferSize));
 }
 
+// However the host leaves the sidechain out, the plug-in hears the very bits of a sidechain bus
+// that carries zeros: the same audio and the same meters, block after block.
+TEST(Vst3Processor, AMissingSidechainSoundsExactlyLikeExplicitZeros)
+{
+    struct Case {
+        const char* what;
+        bool busActive;
+        void (*leaveOut)(AudioBlock&);
+    } const cases[] = {
+        {"bus switched off", false, [](AudioBlock&) {}},
+        {"no channel list", true, [](AudioBlock& b) { b.inputs[1].channelBuffers32 = nullptr; }},
+        {"null channels", true, [](AudioBlock& b) { b.pointers[2] = b.pointers[3] = nullptr; }},
+        {"one input bus passed", true, [](AudioBlock& b) { b.data.numInputs = 1; }},
+    };
+    constexpr int32_t kFrames = 256;
+    Module module;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PluginPair zeros(module), missing(module);
+        ASSERT_TRUE(zeros.initialized && missing.initialized);
+        zeros.start(kFrames, kRate, true);
+        missing.start(kFrames, kRate, c.busActive);
+        for (int32_t b = 0; b < 8; ++b) {
+            AudioBlock withZeros(kFrames), without(kFrames);
+            fillMaterial(withZeros, size_t(b) * kFrames);
+            fillMaterial(without, size_t(b) * kFrames);
+            withZeros.channels[2].assign(kFrames, 0.0f);
+            withZeros.channels[3].assign(kFrames, 0.0f);
+            c.leaveOut(without);
+            ASSERT_EQ(zeros.processor->process(&withZeros.data), kResultOk);
+            ASSERT_EQ(missing.processor->process(&without.data), kResultOk);
+            ASSERT_EQ(withZeros.channels[4], without.channels[4]) << "block " << b;
+            ASSERT_EQ(withZeros.channels[5], without.channels[5]) << "block " << b;
+            for (ParamID meter = 3 + 19; meter <= kReductionId; ++meter) {
+                double expected = 0.0, actual = 0.0;
+                const bool sent = withZeros.outChanges.lastValue(meter, expected);
+                ASSERT_EQ(without.outChanges.lastValue(meter, actual), sent) << "meter " << meter;
+                EXPECT_EQ(expected, actual) << "meter " << meter;
+            }
+        }
+    }
+}
+
 std::vector<float> render(Module& module, int32_t maxBlock, int32_t blockFrames, int32_t total, bool inPlace)
 {
     PluginPair pair(module);
