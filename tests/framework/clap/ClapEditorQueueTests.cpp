@@ -5,6 +5,7 @@
 #include "ClapEventQueue.hpp"
 #include "ClapPluginInstance.hpp"
 #include "LinkedClapPlugin.hpp"
+#include "MorvaneParameters.hpp"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,11 @@ TEST_F(ClapEditorQueueTest, AProgramStepGrowsTheQueueAndLeavesWithTheNextBlockIn
     }
     EXPECT_EQ(queue->capacity(), 64u);
     // Nothing reaches the plug-in until the host calls process.
-    EXPECT_EQ(value(0), 80.0);
+    EXPECT_EQ(value(DISTRHO::kFrequency), 80.0);
 
     ASSERT_EQ(process(), 1);
-    EXPECT_EQ(value(0), 2400.0);
-    EXPECT_EQ(value(7), 230.0);
+    EXPECT_EQ(value(DISTRHO::kFrequency), 2400.0);
+    EXPECT_EQ(value(DISTRHO::kRelease), 230.0);
     // The 57 edits come first, at time 0, before the block's meters.
     ASSERT_GE(recorded.events.size(), 57u);
     for (uint32_t i = 0; i < 57; ++i) {
@@ -155,16 +156,16 @@ TEST_F(ClapEditorQueueTest, EditsWaitWhileTheQueueIsBusyOrTheHostKeepsNoOutputLi
         batch.append(ClapEventQueue::kValue, 2, -45.0f);
         // The audio thread finds the lock taken and goes on without waiting.
         ASSERT_EQ(process(), 1);
-        EXPECT_EQ(value(2), -28.0);
+        EXPECT_EQ(value(DISTRHO::kThreshold), -28.0);
         for (size_t i = 0; i < recorded.events.size(); ++i)
             EXPECT_NE(recorded.at(i).time, 0u);
     }
     ASSERT_EQ(process(false), 1);
-    EXPECT_EQ(value(2), -28.0);
+    EXPECT_EQ(value(DISTRHO::kThreshold), -28.0);
 
     recorded.events.clear();
     ASSERT_EQ(process(true, 0), 1);
-    EXPECT_EQ(value(2), -45.0);
+    EXPECT_EQ(value(DISTRHO::kThreshold), -45.0);
     ASSERT_EQ(recorded.events.size(), 1u);
     EXPECT_EQ(recorded.as<clap_event_param_value_t>(0).value, -45.0);
 }

@@ -2,6 +2,7 @@
 // every host does: run under ThreadSanitizer, this shows that the editor and the audio thread
 // share only what is meant to be shared (the queue under its lock, the atomic cache and store).
 #include "ClapTestHost.hpp"
+#include "MorvaneParameters.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ TEST(ClapGuiConcurrency, EditorOpensEditsAndClosesWhileAnotherThreadProcesses)
                 for (uint32_t c = 0; c < 2; ++c)
                     std::fill(buffers.main(c).begin(), buffers.main(c).end(), level);
                 in.clear();
-                in.addParamValue(0, 2, -20.0 - 10.0 * level);
+                in.addParamValue(0, DISTRHO::kThreshold, -20.0 - 10.0 * level);
                 out.clear();
                 clap_process_t p = buffers.process(in.list(), out.list());
                 plugin.plugin()->process(plugin.plugin(), &p);

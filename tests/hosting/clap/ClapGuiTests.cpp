@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorSize.hpp"
+#include "MorvaneLayout.hpp"
+#include "MorvaneParameters.hpp"
 #include "StderrCapture.hpp"
 #include "XvfbServer.hpp"
 
@@ -30,9 +32,17 @@ namespace {
 
 using namespace hollowave::testhost;
 
-constexpr clap_id kThreshold = 2;
-constexpr clap_id kBypass = 16;
-constexpr uint32_t kParameterCount = 23;
+using DISTRHO::kBypass;
+using DISTRHO::kParameterCount;
+using DISTRHO::kThreshold;
+
+// Where a point of the editor's design space lies in its window at the opening size, as xdotool
+// takes it ("x y").
+std::string windowPoint(float designX, float designY)
+{
+    const double scale = double(DISTRHO::kEditorBaseSize.width) / double(DISTRHO::kDesignWidth);
+    return std::to_string(std::lround(designX * scale)) + " " + std::to_string(std::lround(designY * scale));
+}
 
 struct Gesture {
     uint16_t type;
@@ -228,11 +238,12 @@ TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
     };
     block();
 
-    // Drag the threshold knob (design 390, 290: window 325, 242 at 900 x 650) up by 60 pixels.
+    // Drag the threshold knob up by 60 pixels (72 design units at 900 x 650).
     const std::string id = std::to_string(editor);
-    xdotool("mousemove --window " + id + " 325 242 mousedown 1");
-    xdotool("mousemove --window " + id + " 325 212");
-    xdotool("mousemove --window " + id + " 325 182 mouseup 1");
+    const DISTRHO::KnobSpec& knob = *DISTRHO::findKnob(kThreshold);
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y) + " mousedown 1");
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y - 36.0f));
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y - 72.0f) + " mouseup 1");
     const uint32_t flushesBefore = host.flushRequests;
     double before = 0.0;
     plugin.params()->get_value(plugin.plugin(), kThreshold, &before);
@@ -260,8 +271,10 @@ TEST_F(ClapGuiTest, DragsAndClicksReachTheNextBlockAsGestures)
     EXPECT_EQ(after, drag[drag.size() - 2].value);
     EXPECT_TRUE(block().empty()) << "each edit is sent once";
 
-    // A click on the bypass button (design 900, 146: window 750, 122) is one complete gesture.
-    xdotool("mousemove --window " + id + " 750 122 click 1");
+    // A click on the bypass button is one complete gesture.
+    const DISTRHO::ButtonSpec& bypass = DISTRHO::kButtonTable[DISTRHO::kButtonBypass];
+    xdotool("mousemove --window " + id + " " +
+            windowPoint(bypass.left + bypass.width / 2, bypass.top + DISTRHO::kButtonHeight / 2) + " click 1");
     runUntil(host, plugin.plugin(), [&] { return host.flushRequests >= flushesBefore + 6; });
     const std::vector<Gesture> click = block();
     ASSERT_EQ(click.size(), 3u);

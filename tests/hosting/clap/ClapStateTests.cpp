@@ -2,6 +2,7 @@
 // bytes, loads with their rescan request, and hosts whose streams move a few bytes at a time or
 // fail.
 #include "ClapTestHost.hpp"
+#include "MorvaneParameters.hpp"
 
 #include <gtest/gtest.h>
 
@@ -82,10 +83,10 @@ TEST_F(ClapStateTest, ALoadAppliesTheValuesAndAsksForARescanOfValuesAndTexts)
         ASSERT_TRUE(loadState(*plugin, stateOf(strings), chunk));
         ASSERT_EQ(host.rescans.size(), 1u);
         EXPECT_EQ(host.rescans[0], 3u);
-        EXPECT_EQ(plugin->value(2), -40.5);
-        EXPECT_EQ(plugin->value(13), 2.0);
+        EXPECT_EQ(plugin->value(DISTRHO::kThreshold), -40.5);
+        EXPECT_EQ(plugin->value(DISTRHO::kMonitor), 2.0);
         // The stream's own values win over the program's: mode is written as 0.
-        EXPECT_EQ(plugin->value(12), 0.0);
+        EXPECT_EQ(plugin->value(DISTRHO::kMode), 0.0);
 
         bool ok = false;
         EXPECT_EQ(saveState(*plugin, ok), stateOf(strings));
@@ -101,7 +102,7 @@ TEST_F(ClapStateTest, ShortAndFailingStreams)
     std::vector<unsigned char> partial = stateOf({"__dpf_program__", "3", "__dpf_parameters_begin__"});
     partial.resize(partial.size() - 2);
     EXPECT_TRUE(loadState(*plugin, partial));
-    EXPECT_EQ(plugin->value(12), 1.0);
+    EXPECT_EQ(plugin->value(DISTRHO::kMode), 1.0);
     EXPECT_TRUE(host.rescans.empty());
     // The program pair after the section: refused.
     EXPECT_FALSE(loadState(*plugin, stateOf({"__dpf_parameters_begin__", "__dpf_parameters_end__",

@@ -2,6 +2,8 @@
 // (and, outside the sanitizers, every malloc, calloc and realloc) is counted while later frames
 // are drawn with other values, hover states and meter readings.
 #include "AllocationCounter.hpp"
+#include "EditorSize.hpp"
+#include "MorvaneLayout.hpp"
 #include "MorvaneUI.hpp"
 #include "UIInstance.hpp"
 
@@ -29,6 +31,8 @@ void noteAllocation() noexcept
 }
 } // namespace
 
+// Exported, whatever the tree's default visibility, so the C and C++ runtimes' own calls land here.
+#pragma GCC visibility push(default)
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -49,6 +53,7 @@ void* realloc(void* p, std::size_t size)
     return __libc_realloc(p, size);
 }
 }
+#pragma GCC visibility pop
 #endif
 
 namespace DISTRHO {
@@ -102,15 +107,19 @@ TEST_F(FrameAllocations, NoneAfterTheFirstFrame)
         e.parameterChanged(kKeyPeak, -3.0e38f);
         e.parameterChanged(kReduction, 18.0f);
         e.render();
-        e.motion(325.0, 241.0); // over the threshold knob at 900 x 650
+        // Over the threshold knob, then a drag up from it (the window is at 900 x 650).
+        const KnobSpec& knob = *findKnob(kThreshold);
+        const double toWindow = double(kEditorBaseSize.width) / double(kDesignWidth);
+        const double x = knob.x * toWindow, y = knob.y * toWindow;
+        e.motion(x, y);
         e.render();
         for (uint32_t i = 0; i < kInputParameterCount; ++i)
             e.parameterChanged(i, kParameterTable[i].minimum);
         e.programLoaded(3);
         e.render();
-        e.mouse(1, true, 325.0, 241.0);
-        e.motion(325.0, 200.0);
-        e.mouse(1, false, 325.0, 200.0);
+        e.mouse(1, true, x, y);
+        e.motion(x, y - 41.0);
+        e.mouse(1, false, x, y - 41.0);
         e.render();
     });
     EXPECT_EQ(during, 0);
