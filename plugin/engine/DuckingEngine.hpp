@@ -4,6 +4,9 @@
 // The caller (the plug-in's processing frame) writes `controls` before each process() and before
 // the reset of an activation, reads the four meter fields after each process(), and makes sure
 // reset() and process() never run at the same time. Everything else is the engine's own.
+//
+// The plain recipe in the tests (tests/engine/ReferenceEngine.hpp) is the readable definition of
+// what the engine computes; every fast path below is proven against it there, sample for sample.
 #pragma once
 
 #include "EngineControls.hpp"
@@ -43,6 +46,69 @@ public:
     static VectorPath vectorPath() noexcept;
     static bool selectVectorPath(VectorPath path) noexcept;
 
+    // The loops that may run a chunk of up to 64 frames, chosen once per chunk (choosePaths). Each
+    // is exact where it is chosen, and the recipe scenarios named beside it show that sample for
+    // sample; "(AVX)": only where the AVX build of the loops runs, whose vectors hold four lanes.
+    //
+    // What the detector stage does with the chunk's detector.
+    enum class DetectorPath : uint8_t {
+        // Working: steps in the zone's loop, so that the two filters' chains overlap. The recipe.
+        besideTheBell,
+        // Working over a silent zone, which has no loop to step it in. Exact by "release tail into silence".
+        alone,
+        // Filter and curve skipped, hold and release step in the zone's loop. Exact by "silent sidechain",
+        // "gated kick" and "release tail into silence".
+        resting,
+        // Resting with nothing held or reduced: only the envelope decays, all at once. Exact by "silent
+        // sidechain" and "gated kick, detector unfiltered".
+        idle,
+        // Idle under a transparent bell, whose loop decays the envelope. Exact by "silent sidechain".
+        idleBesideTheBell,
+    };
+    // Which loop runs the zone's bell and the outputs.
+    enum class ZonePath : uint8_t {
+        // Every sample as the recipe has it, designs that cannot change skipped. Exact by "defaults, kick".
+        general,
+        // Plain listening at a settled mode share above 0. Exact by "full band pumping".
+        fullBand,
+        // The detector's filter and the bell as one four-lane filter. Exact by "defaults, kick" and
+        // "monitors and bypass" (AVX).
+        fourLanes,
+        // fourLanes in plain listening at a mode share above 0. Exact by "full band pumping" (AVX).
+        fourLanesFullBand,
+        // Idle detector, bell at 0 dB on a settled band: no designs, no reductions. Exact by "silent
+        // sidechain" and "gated kick, detector unfiltered".
+        steady,
+        // The bell's output is its input until a design asks for a cut. Exact by "noise below threshold"
+        // and "signed zeros under a transparent bell".
+        transparent,
+        // transparent where doubled coefficients would not be exact. Exact by "transparent bell at an
+        // extreme rate".
+        transparentUndoubled,
+        // transparent with an idle detector, so no cut can come. Exact by "silent sidechain".
+        transparentIdle,
+        // transparentIdle where doubled coefficients would not be exact. Exact by "transparent bell at an
+        // extreme rate".
+        transparentIdleUndoubled,
+        // transparent, detector and bell as one four-lane filter. Exact by "noise below threshold" and
+        // "signed zeros under a transparent bell" (AVX).
+        transparentFourLanes,
+        // Silent main input into a silent bell in plain listening: +0 out. Exact by "release tail into
+        // silence".
+        silent,
+    };
+    static constexpr int kDetectorPathCount = int(DetectorPath::idleBesideTheBell) + 1;
+    static constexpr int kZonePathCount = int(ZonePath::silent) + 1;
+
+#ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
+    // Test builds only: how many chunks (or, for a loop taking the rest of a chunk after a cut,
+    // parts of chunks) each path ran since the last clearPathCounts(), across all engines. Not
+    // for use while another thread processes.
+    static uint64_t chunksOn(DetectorPath path) noexcept;
+    static uint64_t chunksOn(ZonePath path) noexcept;
+    static void clearPathCounts() noexcept;
+#endif
+
     // Fields in their stated order; the frame reads and writes the public ones directly.
     EngineControls controls;
     double sampleRate;
@@ -71,18 +137,30 @@ public:
 private:
     struct Block;
     struct Chunk;
+    // The loops that run one chunk, with what their choice found that the stages need again.
+    struct ChunkPaths {
+        DetectorPath detector;
+        ZonePath zone;
+        // For the transparent zone paths: the loop for the rest of the chunk once a design there
+        // asks for a cut (general or fourLanes).
+        ZonePath afterCut;
+        // The detector's band is settled where it was last designed: nothing of it moves.
+        bool keyBandSettled;
+    };
     Block prepareBlock() noexcept;
+    ChunkPaths choosePaths(const Block& block, Chunk& chunk) const noexcept;
     void runChunks(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 #if HOLLOWAVE_AVX_PATH
     void runChunksAvx(Block& block, const float* const* inputs, float* const* outputs, uint32_t frames) noexcept;
 #endif
-    void detectorStage(Block& block, Chunk& chunk) noexcept;
+    void detectorStage(Block& block, Chunk& chunk, const ChunkPaths& paths) noexcept;
     void detectorSample(Block& block, Chunk& chunk, uint32_t j, struct PairState& keyState,
                         struct PairCoefficients& keyCoefficients) noexcept;
     static lanes::Pair detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept;
     lanes::Pair followDetector(Block& block, lanes::Pair gained, lanes::Pair filtered) noexcept;
-    void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept;
-    bool bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept;
+    void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs, const ChunkPaths& paths) noexcept;
+    void zoneLoop(Block& block, Chunk& chunk, float* const* outputs, ZonePath path, uint32_t from,
+                  bool withDetector) noexcept;
     template <bool withDetector, bool doubled>
     uint32_t transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     uint32_t transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
