@@ -696,8 +696,8 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
 // while the doubled coefficients of both filters are exact: the detector's filter and the bell
 // run as one four-lane filter. A design sample's reduction is known only once the detector's
 // lanes have ticked; where it asks for a cut, the bell's lanes go back to where they were, for
-// the bell's tick waits for its new design. Exact by "noise below threshold", "defaults, kick"
-// and "signed zeros under a transparent bell".
+// the bell's tick waits for its new design. Exact by "level sweeping through the depth" and
+// "signed zeros under a transparent bell".
 uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
     FourState state{PairState(keyFilter), PairState(zoneFilter)};
@@ -946,7 +946,7 @@ inline lanes::Pair DuckingEngine::generalOutput(Block& block, Pair x, Pair y, do
 // only the normal path is heard, with settled weights: the bell puts out +0 and stays silent,
 // the wet, removed and normal signals are +0, and so is every output sample; the detector's
 // zero products cannot turn it into -0. Only the coefficients must end up as the chunk's last
-// design left them. Exact by "release tail into silence".
+// design left them. Exact by "release tail into silence, full band".
 void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
 {
     uint32_t lastDesign = chunk.frames;

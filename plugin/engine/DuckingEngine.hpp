@@ -47,20 +47,19 @@ public:
     static bool selectVectorPath(VectorPath path) noexcept;
 
     // The loops that may run a chunk of up to 64 frames, chosen once per chunk (choosePaths). Each
-    // is exact where it is chosen, and the recipe scenarios named beside it show that sample for
-    // sample; "(AVX)": only where the AVX build of the loops runs, whose vectors hold four lanes.
+    // is exact where it is chosen: the recipe scenario named beside it takes it and shows that,
+    // sample for sample (the recipe comparison lists every scenario that does). "(AVX)": only
+    // where the AVX build of the loops runs, whose vectors hold four lanes.
     //
     // What the detector stage does with the chunk's detector.
     enum class DetectorPath : uint8_t {
-        // Working: steps in the zone's loop, so that the two filters' chains overlap. The recipe.
+        // Working: steps in the zone's loop, so that the two filters' chains overlap. Exact by "defaults, kick".
         besideTheBell,
-        // Working over a silent zone, which has no loop to step it in. Exact by "release tail into silence".
+        // Working over a silent zone, which has no loop to step it in. Exact by "release tail into silence, full band".
         alone,
-        // Filter and curve skipped, hold and release step in the zone's loop. Exact by "silent sidechain",
-        // "gated kick" and "release tail into silence".
+        // Filter and curve skipped, the rest left to the zone's loop. Exact by "release tail into silence".
         resting,
-        // Resting with nothing held or reduced: only the envelope decays, all at once. Exact by "silent
-        // sidechain" and "gated kick, detector unfiltered".
+        // Resting with nothing held or reduced: the envelope decays, all at once. Exact by "silent sidechain".
         idle,
         // Idle under a transparent bell, whose loop decays the envelope. Exact by "silent sidechain".
         idleBesideTheBell,
@@ -71,30 +70,23 @@ public:
         general,
         // Plain listening at a settled mode share above 0. Exact by "full band pumping".
         fullBand,
-        // The detector's filter and the bell as one four-lane filter. Exact by "defaults, kick" and
-        // "monitors and bypass" (AVX).
+        // The detector's filter and the bell as one four-lane filter (AVX). Exact by "defaults, kick".
         fourLanes,
-        // fourLanes in plain listening at a mode share above 0. Exact by "full band pumping" (AVX).
+        // fourLanes in plain listening at a mode share above 0 (AVX). Exact by "monitors and bypass".
         fourLanesFullBand,
-        // Idle detector, bell at 0 dB on a settled band: no designs, no reductions. Exact by "silent
-        // sidechain" and "gated kick, detector unfiltered".
+        // Idle detector, bell at 0 dB on a settled band: no designs, no reductions. Exact by "gated kick".
         steady,
-        // The bell's output is its input until a design asks for a cut. Exact by "noise below threshold"
-        // and "signed zeros under a transparent bell".
+        // Transparent bell: output x * gain until a design asks for a cut. Exact by "level sweeping through the depth".
         transparent,
-        // transparent where doubled coefficients would not be exact. Exact by "transparent bell at an
-        // extreme rate".
+        // transparent where doubled coefficients are not exact. Exact by "transparent bell at an extreme rate".
         transparentUndoubled,
-        // transparent with an idle detector, so no cut can come. Exact by "silent sidechain".
+        // transparent under an idle detector, so no cut can come. Exact by "silent sidechain".
         transparentIdle,
-        // transparentIdle where doubled coefficients would not be exact. Exact by "transparent bell at an
-        // extreme rate".
+        // transparentIdle without doubled coefficients. Exact by "transparent bell at an extreme rate".
         transparentIdleUndoubled,
-        // transparent, detector and bell as one four-lane filter. Exact by "noise below threshold" and
-        // "signed zeros under a transparent bell" (AVX).
+        // transparent, both filters' states as four lanes (AVX). Exact by "signed zeros under a transparent bell".
         transparentFourLanes,
-        // Silent main input into a silent bell in plain listening: +0 out. Exact by "release tail into
-        // silence".
+        // Silent main input into a silent bell in plain listening: +0 out. Exact by "release tail into silence, full band".
         silent,
     };
     static constexpr int kDetectorPathCount = int(DetectorPath::idleBesideTheBell) + 1;
