@@ -447,7 +447,8 @@ DuckingEngine::ChunkPaths DuckingEngine::choosePaths(const Block& block, Chunk& 
     // The bell was last designed at 0 dB, under a band that has settled there: every design of
     // the chunk is skipped while the reduction at it is 0.
     const bool bellAtRest = fZoneDesignReductionDb == 0.0 && fZoneDesign.settledAt(block.zoneBand);
-    const bool fullBand = block.normalOnly && block.differenceAndMode.value[1] != 0.0;
+    const bool modeZero = block.differenceAndMode.value[1] == 0.0;
+    const bool fullBand = block.normalOnly && !modeZero;
     // Four-lane vectors pair the detector's filter with the bell while the detector's
     // coefficients stay as they are over the chunk.
     const bool fourLanes = fourLanesNative() && detectorWorks && paths.keyBandSettled;
@@ -455,17 +456,14 @@ DuckingEngine::ChunkPaths DuckingEngine::choosePaths(const Block& block, Chunk& 
 
     if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent()) {
         paths.zone = ZonePath::silent;
-    } else if (block.normalOnly && block.differenceAndMode.value[1] == 0.0 && !chunk.mainHasZero &&
+    } else if (block.normalOnly && modeZero && !chunk.mainHasZero &&
                (chunk.detectorIdle || detectorWorks) && bellAtRest) {
         // The bell is transparent and stays so until the detector asks for a cut: at 0 dB the
         // band signal's weight m is exactly 0, so y = x + 0 * band is x for every x that is not
         // a zero, and with only the normal path heard at a mode share of 0, normal = x + mix *
         // (y - x) is x and the output x * gain. A chunk with a zero in its main input takes
-        // the general loop.
-        //
-
-        // With the bell's output known, its states are all that is left of it, and doubled
-        // coefficients (where they are exact) shorten the chain that limits those loops.
+        // one of the loops below. With the bell's output known, its states are all that is left
+        // of it, and doubled coefficients (where exact) shorten the chain that limits the loop.
         const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
         if (fourLanes && doubled && DoubledCoefficients::exactFor(keyFilter[0]))
             paths.zone = ZonePath::transparentFourLanes;
@@ -482,6 +480,11 @@ DuckingEngine::ChunkPaths DuckingEngine::choosePaths(const Block& block, Chunk& 
     } else {
         paths.zone = fullBand ? ZonePath::fullBand : ZonePath::general;
     }
+
+    // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
+    // (in the full-band loops) with a settled mode share above 0.
+    paths.plainListening = block.normalOnly && (modeZero || paths.zone == ZonePath::fullBand ||
+                                                paths.zone == ZonePath::fourLanesFullBand);
 
     // A working detector runs in the zone's loop, sample by sample beside the bell, so that the
     // two filters' chains of dependent operations (each about 20 cycles per sample) overlap: 5 to
@@ -611,40 +614,42 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
         silentZoneAndOutputStage(block, chunk, outputs);
         return;
     default:
-        zoneLoop(block, chunk, outputs, paths.zone, 0, paths.detector == DetectorPath::besideTheBell);
+        zoneLoop(block, chunk, outputs, paths, paths.zone, 0);
         return;
     }
     countChunk(paths.zone);
     if (from == chunk.frames)
         return;
     // The bell designs a cut on sample `from`, whose detector step has been taken.
-    zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false);
+    zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false, paths.plainListening);
     if (++from < chunk.frames)
-        zoneLoop(block, chunk, outputs, paths.afterCut, from, true);
+        zoneLoop(block, chunk, outputs, paths, paths.afterCut, from);
 }
 
 // Samples `from` (< chunk.frames) to the chunk's end by one of the loops that leave no
 // transparent bell behind.
-void DuckingEngine::zoneLoop(Block& block, Chunk& chunk, float* const* outputs, ZonePath path, uint32_t from,
-                             bool withDetector) noexcept
+void DuckingEngine::zoneLoop(Block& block, Chunk& chunk, float* const* outputs, const ChunkPaths& paths,
+                             ZonePath path, uint32_t from) noexcept
 {
     countChunk(path);
     const uint32_t to = chunk.frames;
+    const bool withDetector = paths.detector == DetectorPath::besideTheBell;
+    const bool plain = paths.plainListening;
     switch (path) {
     case ZonePath::steady:
-        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, to, false);
+        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, to, false, plain);
         break;
     case ZonePath::fourLanesFullBand:
-        fourLaneZoneAndOutputLoop<true>(block, chunk, outputs, from, to);
+        fourLaneZoneAndOutputLoop<true>(block, chunk, outputs, from, to, plain);
         break;
     case ZonePath::fourLanes:
-        fourLaneZoneAndOutputLoop<false>(block, chunk, outputs, from, to);
+        fourLaneZoneAndOutputLoop<false>(block, chunk, outputs, from, to, plain);
         break;
     case ZonePath::fullBand:
-        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, to, withDetector);
+        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, to, withDetector, plain);
         break;
     default:
-        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, to, withDetector);
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, to, withDetector, plain);
         break;
     }
 }
@@ -752,16 +757,15 @@ void DuckingEngine::transparentOutputs(Block& block, const Chunk& chunk, float* 
 }
 
 // The zone's samples from `from` up to `to`; the detector steps beside the bell where
-// `withDetector` is set.
+// `withDetector` is set, and `plain` is ChunkPaths::plainListening.
 template <bool steady, bool fullBand>
 inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
-                                             uint32_t to, bool withDetector) noexcept
+                                             uint32_t to, bool withDetector, bool plain) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
-    const bool plain = plainListening<fullBand>(block);
     for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
@@ -786,7 +790,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
 // pumping" and "monitors and bypass" (on the vector path).
 template <bool fullBand>
 void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
-                                              uint32_t to) noexcept
+                                              uint32_t to, bool plain) noexcept
 {
     const PairCoefficients keyCoefficients(keyFilter[0]);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
@@ -795,7 +799,6 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     Pair filtered = tickBandPassPair(keyCoefficients, keyState, gained);
     FourState state(keyState, PairState(zoneFilter));
     FourCoefficients coefficients(keyCoefficients, zoneCoefficients);
-    const bool plain = plainListening<fullBand>(block);
     // Sample j; `ahead` is false for the chunk's last, where the detector has nothing ahead, and
     // `designPoint` says whether the zone's design falls on it.
     const auto sample = [&](uint32_t j, auto ahead, bool designPoint) {
@@ -833,14 +836,6 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     sample(last, std::false_type(), isDesignPoint(block, last));
     state.key().storeTo(keyFilter);
     state.zone().storeTo(zoneFilter);
-}
-
-// Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
-// (fullBand) with a settled mode share above 0.
-template <bool fullBand>
-inline bool DuckingEngine::plainListening(const Block& block) noexcept
-{
-    return block.normalOnly && (fullBand || block.differenceAndMode.value[1] == 0.0);
 }
 
 // The zone's band smoothing for sample j, and its design at a design point. True when the

@@ -138,6 +138,9 @@ private:
         ZonePath afterCut;
         // The detector's band is settled where it was last designed: nothing of it moves.
         bool keyBandSettled;
+        // Only the normal path is heard, at settled weights, and the loop's output may take its
+        // plain form (outputSample).
+        bool plainListening;
     };
     Block prepareBlock() noexcept;
     ChunkPaths choosePaths(const Block& block, Chunk& chunk) const noexcept;
@@ -151,8 +154,8 @@ private:
     static lanes::Pair detectorInput(const Block& block, const Chunk& chunk, uint32_t j) noexcept;
     lanes::Pair followDetector(Block& block, lanes::Pair gained, lanes::Pair filtered) noexcept;
     void zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs, const ChunkPaths& paths) noexcept;
-    void zoneLoop(Block& block, Chunk& chunk, float* const* outputs, ZonePath path, uint32_t from,
-                  bool withDetector) noexcept;
+    void zoneLoop(Block& block, Chunk& chunk, float* const* outputs, const ChunkPaths& paths, ZonePath path,
+                  uint32_t from) noexcept;
     template <bool withDetector, bool doubled>
     uint32_t transparentZoneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
     uint32_t transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept;
@@ -160,12 +163,10 @@ private:
                             bool withDetector) noexcept;
     template <bool steady, bool fullBand>
     void zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from, uint32_t to,
-                           bool withDetector) noexcept;
+                           bool withDetector, bool plain) noexcept;
     template <bool fullBand>
     void fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
-                                   uint32_t to) noexcept;
-    template <bool fullBand>
-    static bool plainListening(const Block& block) noexcept;
+                                   uint32_t to, bool plain) noexcept;
     bool designZone(Block& block, uint32_t j, double reduction) noexcept;
     static bool isDesignPoint(const Block& block, uint32_t j) noexcept;
     static uint32_t nextDesignPoint(const Block& block, uint32_t j) noexcept;
