@@ -611,7 +611,7 @@ void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const*
         break;
     case ZonePath::silent:
         countChunk(paths.zone);
-        silentZoneAndOutputStage(block, chunk, outputs);
+        silentZoneAndOutputStage(block, chunk, outputs, paths.detector);
         return;
     default:
         zoneLoop(block, chunk, outputs, paths, paths.zone, 0);
@@ -942,12 +942,30 @@ inline lanes::Pair DuckingEngine::generalOutput(Block& block, Pair x, Pair y, do
 // the wet, removed and normal signals are +0, and so is every output sample; the detector's
 // zero products cannot turn it into -0. Only the coefficients must end up as the chunk's last
 // design left them. Exact by "release tail into silence, full band".
-void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs,
+                                             DetectorPath detector) noexcept
+{
+    // An idle detector's reductions are all 0, and its own loop leaves them out. (Both this and
+    // the largest reduction kept in a register over the loop are worth 5 to 8 % of the time per
+    // frame of a release tail into silence.)
+    if (detector == DetectorPath::idle)
+        silentZoneLoop(block, chunk, [](uint32_t) { return 0.0; });
+    else
+        silentZoneLoop(block, chunk, [&](uint32_t j) { return reductionAt(block, chunk, j); });
+    std::memset(outputs[0] + chunk.first, 0, chunk.frames * sizeof(float));
+    std::memset(outputs[1] + chunk.first, 0, chunk.frames * sizeof(float));
+}
+
+// The zone's band and designs over a silent chunk, with the reduction of sample j from
+// reductionAt(j).
+template <typename ReductionAt>
+inline void DuckingEngine::silentZoneLoop(Block& block, const Chunk& chunk, ReductionAt&& reductionAt) noexcept
 {
     uint32_t lastDesign = chunk.frames;
     double frequency = 0.0, width = 0.0, reductionAtDesign = 0.0;
+    double reductionMax = block.reductionMax;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
-        const double reduction = reductionAt(block, chunk, j);
+        const double reduction = reductionAt(j);
         block.zoneBand.advance(block.a);
         if (isDesignPoint(block, j)) {
             lastDesign = j;
@@ -955,9 +973,10 @@ void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, f
             width = block.zoneBand.value[1];
             reductionAtDesign = reduction;
         }
-        if (reduction > block.reductionMax)
-            block.reductionMax = reduction;
+        if (reduction > reductionMax)
+            reductionMax = reduction;
     }
+    block.reductionMax = reductionMax;
     if (lastDesign < chunk.frames) {
         const double reduction = reductionAtDesign;
         if (fZoneDesign.follow(frequency, width, sampleRate) || reduction != fZoneDesignReductionDb) {
@@ -966,8 +985,6 @@ void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, f
             fZoneDesignReductionDb = reduction;
         }
     }
-    std::memset(outputs[0] + chunk.first, 0, chunk.frames * sizeof(float));
-    std::memset(outputs[1] + chunk.first, 0, chunk.frames * sizeof(float));
 }
 
 // Running values back into the engine's fields, and the block's meters.

@@ -178,7 +178,10 @@ private:
     double reductionAt(Block& block, const Chunk& chunk, uint32_t j) noexcept;
     static lanes::Pair generalOutput(Block& block, lanes::Pair x, lanes::Pair y, double reduction,
                                      lanes::Pair detector) noexcept;
-    void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept;
+    void silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs,
+                                  DetectorPath detector) noexcept;
+    template <typename ReductionAt>
+    void silentZoneLoop(Block& block, const Chunk& chunk, ReductionAt&& reductionAt) noexcept;
     void finishBlock(Block& block) noexcept;
 
     // Prewarped g and Q of the last design of a pair, with the inputs they came from. A design
