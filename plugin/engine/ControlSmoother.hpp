@@ -12,6 +12,7 @@ struct SmootherPair {
     lanes::Pair step;
     bool settled;
 
+    SmootherPair() noexcept = default; // for a holder that assigns it before use
     SmootherPair(double first, double second, double a, double oneMinusA, double target1, double target2) noexcept
         : value{first, second}, step{oneMinusA * target1, oneMinusA * target2}
     {

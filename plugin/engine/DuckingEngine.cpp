@@ -28,6 +28,23 @@ constexpr double kFlushBelow = 1e-300;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+#ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
+uint64_t gDetectorPathChunks[DuckingEngine::kDetectorPathCount];
+uint64_t gZonePathChunks[DuckingEngine::kZonePathCount];
+#endif
+
+// Test builds count the paths each chunk takes; the product pays nothing for it.
+template <typename Path>
+inline void countChunk([[maybe_unused]] Path path) noexcept
+{
+#ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
+    if constexpr (std::is_same_v<Path, DuckingEngine::DetectorPath>)
+        ++gDetectorPathChunks[int(path)];
+    else
+        ++gZonePathChunks[int(path)];
+#endif
+}
+
 #if HOLLOWAVE_AVX_PATH
 // Chosen once, when the module loads: the processor (and its operating system) must offer AVX.
 bool gUseAvx = __builtin_cpu_supports("avx");
@@ -125,8 +142,8 @@ struct DuckingEngine::Block {
     bool normalOnly;    // monitor 0 with settled weights
     uint32_t counter;   // sampleCounter at the start of the chunk
     FullBandGain fullBand;
-    double inPeak, keyPeak, reductionMax;
-    Pair outPeak;
+    double inPeak = 0.0, keyPeak = 0.0, reductionMax = 0.0;
+    Pair outPeak = {0.0, 0.0};
 };
 
 // One chunk of conditioned input and what the detector made of it.
@@ -137,10 +154,8 @@ struct DuckingEngine::Chunk {
     float mainPeak[2];
     bool mainSilent, keySilent;
     bool mainHasZero;     // some main sample is +0 or -0
-    bool transparent;     // bellStaysTransparent
     bool detectorResting; // the detector's rest steps are left to the zone's loop
     bool detectorIdle;    // resting with nothing held or reduced: the reduction stays 0
-    bool zoneSilent;      // silent main input into a silent bell, plain listening
     double reduction[kChunkFrames];
     Pair detector[kChunkFrames];
 };
@@ -300,12 +315,9 @@ void DuckingEngine::runChunks(Block& block, const float* const* inputs, float* c
         }
         block.keyPeak = larger(block.keyPeak, double(keyPeak) * block.keyGain);
 
-        chunk.zoneSilent = chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent();
-        detectorStage(block, chunk);
-        if (chunk.zoneSilent)
-            silentZoneAndOutputStage(block, chunk, outputs);
-        else
-            zoneAndOutputStage(block, chunk, outputs);
+        const ChunkPaths paths = choosePaths(block, chunk);
+        detectorStage(block, chunk, paths);
+        zoneAndOutputStage(block, chunk, outputs, paths);
         block.counter += chunk.frames;
     }
 }
@@ -343,6 +355,24 @@ bool DuckingEngine::selectVectorPath(VectorPath path) noexcept
 #endif
 }
 
+#ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
+uint64_t DuckingEngine::chunksOn(DetectorPath path) noexcept
+{
+    return gDetectorPathChunks[int(path)];
+}
+
+uint64_t DuckingEngine::chunksOn(ZonePath path) noexcept
+{
+    return gZonePathChunks[int(path)];
+}
+
+void DuckingEngine::clearPathCounts() noexcept
+{
+    std::memset(gDetectorPathChunks, 0, sizeof gDetectorPathChunks);
+    std::memset(gZonePathChunks, 0, sizeof gZonePathChunks);
+}
+#endif
+
 DuckingEngine::Derived::Derived(const EngineControls& from, double rate) noexcept
     : controls(from),
       sampleRate(rate),
@@ -373,62 +403,127 @@ DuckingEngine::Block DuckingEngine::prepareBlock() noexcept
     const double keyFrequencyTarget = double(controls[linked ? Control::frequency : Control::keyFrequency]);
     const double keyWidthTarget = double(controls[linked ? Control::width : Control::keyWidth]);
 
-    Block block = {
-        a,
-        processing,
-        fDerived.keyGain,
-        controls[Control::source] > 0.5f,
-        controls[Control::keyFilter] > 0.5f,
-        fDerived.gainComputer,
-        {envelope, reductionDb, heldReductionDb, holdSamples},
-        SmootherPair(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget),
-        SmootherPair(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA, double(controls[Control::frequency]),
-                     double(controls[Control::width])),
-        SmootherPair(smoothMix, smoothOutputGain, a, oneMinusA, mixTarget, gainTarget),
-        SmootherPair(normalWeight, keyListenWeight, a, oneMinusA, monitor == 0 ? 1.0 : 0.0, monitor == 1 ? 1.0 : 0.0),
-        SmootherPair(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
-                     double(controls[Control::mode])),
-        false,
-        sampleCounter,
-        FullBandGain(),
-        0.0, 0.0, 0.0,
-        Pair{0.0, 0.0},
-    };
+    Block block;
+    block.a = a;
+    block.processing = processing;
+    block.keyGain = fDerived.keyGain;
+    block.detectMain = controls[Control::source] > 0.5f;
+    block.keyFiltered = controls[Control::keyFilter] > 0.5f;
+    block.gainComputer = fDerived.gainComputer;
+    block.detector = {envelope, reductionDb, heldReductionDb, holdSamples};
+    block.keyBand = SmootherPair(smoothKeyFrequency, smoothKeyWidth, a, oneMinusA, keyFrequencyTarget, keyWidthTarget);
+    block.zoneBand = SmootherPair(smoothZoneFrequency, smoothZoneWidth, a, oneMinusA,
+                                  double(controls[Control::frequency]), double(controls[Control::width]));
+    block.mixAndGain = SmootherPair(smoothMix, smoothOutputGain, a, oneMinusA, mixTarget, gainTarget);
+    block.normalAndKeyListen =
+        SmootherPair(normalWeight, keyListenWeight, a, oneMinusA, monitor == 0 ? 1.0 : 0.0, monitor == 1 ? 1.0 : 0.0);
+    block.differenceAndMode = SmootherPair(differenceWeight, smoothMode, a, oneMinusA, monitor == 2 ? 1.0 : 0.0,
+                                           double(controls[Control::mode]));
+    block.counter = sampleCounter;
     block.normalOnly = block.mixAndGain.settled && block.normalAndKeyListen.settled &&
                        block.differenceAndMode.settled && block.normalAndKeyListen.value[0] == 1.0 &&
                        block.normalAndKeyListen.value[1] == 0.0 && block.differenceAndMode.value[0] == 0.0;
     return block;
 }
 
-// Detector band smoothing and design, detector gain and filter, one level for both channels,
-// gain computer: the reduction and the detector signal of every sample of the chunk, here or
-// (detectorSample) in the zone's loop.
-void DuckingEngine::detectorStage(Block& block, Chunk& chunk) noexcept
+// The one place that chooses the loops of a chunk, from its conditioned input and the running
+// state the chunk starts from; it notes in the chunk whether the detector rests and idles, which
+// the loops read. Each choice holds for the whole chunk: a settled key band stays settled, and
+// of the transparent zone paths only a cut leaves the bell, after which the rest of the chunk
+// takes `afterCut`, chosen here as well.
+DuckingEngine::ChunkPaths DuckingEngine::choosePaths(const Block& block, Chunk& chunk) const noexcept
 {
-    PairState keyState(keyFilter);
-    PairCoefficients keyCoefficients(keyFilter[0]);
+    ChunkPaths paths;
+    paths.keyBandSettled = fKeyDesign.settledAt(block.keyBand);
     // A silent sidechain into a silent detector filter, with the target held at zero: only the
     // envelope's decay, the hold and the release move, so the filter and the curve are skipped,
     // and what is left runs in the zone's loop (GainComputer::silentStep), where it hides under
-    // the bell's own work. Exact by "silent sidechain", "gated kick" and "release tail into
-    // silence".
-    chunk.detectorResting = chunk.keySilent && keyState.isSilent() && block.gainComputer.targetStaysZero(block.detector);
-    // Resting with nothing held or reduced, only the envelope moves. Exact by "silent sidechain"
-    // and "gated kick, detector unfiltered".
+    // the bell's own work.
+    chunk.detectorResting = chunk.keySilent && PairState(keyFilter).isSilent() &&
+                            block.gainComputer.targetStaysZero(block.detector);
+    // Resting with nothing held or reduced, only the envelope moves.
     chunk.detectorIdle = chunk.detectorResting && block.gainComputer.idle(block.detector);
-    // Under a transparent bell the envelope's decay runs in the bell's loop instead, where its
-    // chain of multiplications hides beside the bell's own.
-    chunk.transparent = bellStaysTransparent(block, chunk);
-    if (chunk.detectorIdle && !chunk.transparent)
+    const bool detectorWorks = !chunk.detectorResting;
+    // The bell was last designed at 0 dB, under a band that has settled there: every design of
+    // the chunk is skipped while the reduction at it is 0.
+    const bool bellAtRest = fZoneDesignReductionDb == 0.0 && fZoneDesign.settledAt(block.zoneBand);
+    const bool modeZero = block.differenceAndMode.value[1] == 0.0;
+    const bool fullBand = block.normalOnly && !modeZero;
+    // Four-lane vectors pair the detector's filter with the bell while the detector's
+    // coefficients stay as they are over the chunk.
+    const bool fourLanes = fourLanesNative() && detectorWorks && paths.keyBandSettled;
+    paths.afterCut = fourLanes ? ZonePath::fourLanes : ZonePath::general;
+
+    if (chunk.mainSilent && block.normalOnly && PairState(zoneFilter).isSilent()) {
+        paths.zone = ZonePath::silent;
+    } else if (block.normalOnly && modeZero && !chunk.mainHasZero &&
+               (chunk.detectorIdle || detectorWorks) && bellAtRest) {
+        // The bell is transparent and stays so until the detector asks for a cut: at 0 dB the
+        // band signal's weight m is exactly 0, so y = x + 0 * band is x for every x that is not
+        // a zero, and with only the normal path heard at a mode share of 0, normal = x + mix *
+        // (y - x) is x and the output x * gain. A chunk with a zero in its main input takes
+        // one of the loops below. With the bell's output known, its states are all that is left
+        // of it, and doubled coefficients (where exact) shorten the chain that limits the loop.
+        const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
+        if (fourLanes && doubled && DoubledCoefficients::exactFor(keyFilter[0]))
+            paths.zone = ZonePath::transparentFourLanes;
+        else if (detectorWorks)
+            paths.zone = doubled ? ZonePath::transparent : ZonePath::transparentUndoubled;
+        else
+            paths.zone = doubled ? ZonePath::transparentIdle : ZonePath::transparentIdleUndoubled;
+    } else if (chunk.detectorIdle && bellAtRest) {
+        // Every reduction is 0 and every design skipped: the band, the designs and the reduction
+        // are left out.
+        paths.zone = ZonePath::steady;
+    } else if (fourLanes) {
+        paths.zone = fullBand ? ZonePath::fourLanesFullBand : ZonePath::fourLanes;
+    } else {
+        paths.zone = fullBand ? ZonePath::fullBand : ZonePath::general;
+    }
+
+    // Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
+    // (in the full-band loops) with a settled mode share above 0.
+    paths.plainListening = block.normalOnly && (modeZero || paths.zone == ZonePath::fullBand ||
+                                                paths.zone == ZonePath::fourLanesFullBand);
+
+    // A working detector runs in the zone's loop, sample by sample beside the bell, so that the
+    // two filters' chains of dependent operations (each about 20 cycles per sample) overlap: 5 to
+    // 10 % less time per frame while the detector works.
+    if (detectorWorks)
+        paths.detector = paths.zone == ZonePath::silent ? DetectorPath::alone : DetectorPath::besideTheBell;
+    else if (!chunk.detectorIdle)
+        paths.detector = DetectorPath::resting;
+    else if (paths.zone == ZonePath::transparentIdle || paths.zone == ZonePath::transparentIdleUndoubled)
+        // The envelope's chain of multiplications hides beside the bell's own there.
+        paths.detector = DetectorPath::idleBesideTheBell;
+    else
+        paths.detector = DetectorPath::idle;
+    return paths;
+}
+
+// Detector band smoothing and design, detector gain and filter, one level for both channels,
+// gain computer: the reduction and the detector signal of every sample of the chunk, here or
+// (detectorSample) in the zone's loop.
+void DuckingEngine::detectorStage(Block& block, Chunk& chunk, const ChunkPaths& paths) noexcept
+{
+    countChunk(paths.detector);
+    switch (paths.detector) {
+    case DetectorPath::besideTheBell:
+        return;
+    case DetectorPath::alone:
+        break;
+    case DetectorPath::idle:
         block.gainComputer.idleSteps(block.detector, chunk.frames);
-    // Only the band's smoothing and design are left then, and nothing at all once it is settled.
-    if (chunk.detectorResting && fKeyDesign.settledAt(block.keyBand))
-        return;
-    // A working detector runs in the zone's loop, sample by sample beside the bell, so that
-    // the two filters' chains of dependent operations (each about 20 cycles per sample)
-    // overlap: 5 to 10 % less time per frame while the detector works.
-    if (!chunk.detectorResting && !chunk.zoneSilent)
-        return;
+        [[fallthrough]];
+    case DetectorPath::resting:
+    case DetectorPath::idleBesideTheBell:
+        // Only the band's smoothing and design are left, and nothing at all once it is settled.
+        if (paths.keyBandSettled)
+            return;
+        break;
+    }
+    PairState keyState(keyFilter);
+    PairCoefficients keyCoefficients(keyFilter[0]);
     for (uint32_t j = 0; j < chunk.frames; ++j)
         detectorSample(block, chunk, j, keyState, keyCoefficients);
     keyState.storeTo(keyFilter);
@@ -493,64 +588,73 @@ inline double DuckingEngine::reductionAt(Block& block, const Chunk& chunk, uint3
 }
 
 // Zone band smoothing and the bell with the sample's reduction, then full-band gain, mix,
-// monitors, output gain, output guard and peaks.
-void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs) noexcept
+// monitors, output gain, output guard and peaks, by the loop choosePaths named.
+void DuckingEngine::zoneAndOutputStage(Block& block, Chunk& chunk, float* const* outputs,
+                                       const ChunkPaths& paths) noexcept
 {
-    const bool detectorWorks = !chunk.detectorResting;
     uint32_t from = 0;
-    if (chunk.transparent) {
-        const bool doubled = DoubledCoefficients::exactFor(zoneFilter[0]);
-        const bool fourLanes = fourLanesNative() && detectorWorks && doubled &&
-                               DoubledCoefficients::exactFor(keyFilter[0]) && fKeyDesign.settledAt(block.keyBand);
-        if (fourLanes)
-            from = transparentFourLaneLoop(block, chunk, outputs);
-        else if (detectorWorks)
-            from = doubled ? transparentZoneLoop<true, true>(block, chunk, outputs)
-                           : transparentZoneLoop<true, false>(block, chunk, outputs);
-        else
-            from = doubled ? transparentZoneLoop<false, true>(block, chunk, outputs)
-                           : transparentZoneLoop<false, false>(block, chunk, outputs);
-        if (from == chunk.frames)
-            return;
-        // The bell designs a cut on sample `from`, whose detector step has been taken.
-        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false);
-        ++from;
+    switch (paths.zone) {
+    case ZonePath::transparent:
+        from = transparentZoneLoop<true, true>(block, chunk, outputs);
+        break;
+    case ZonePath::transparentUndoubled:
+        from = transparentZoneLoop<true, false>(block, chunk, outputs);
+        break;
+    case ZonePath::transparentIdle:
+        from = transparentZoneLoop<false, true>(block, chunk, outputs);
+        break;
+    case ZonePath::transparentIdleUndoubled:
+        from = transparentZoneLoop<false, false>(block, chunk, outputs);
+        break;
+    case ZonePath::transparentFourLanes:
+        from = transparentFourLaneLoop(block, chunk, outputs);
+        break;
+    case ZonePath::silent:
+        countChunk(paths.zone);
+        silentZoneAndOutputStage(block, chunk, outputs, paths.detector);
+        return;
+    default:
+        zoneLoop(block, chunk, outputs, paths, paths.zone, 0);
+        return;
     }
-    // An idle detector under a settled band whose bell was last designed at 0 dB: every design
-    // of the chunk would be skipped and every reduction is 0, so the loop leaves out the band,
-    // the designs and the reduction. Exact by "silent sidechain" and "gated kick, detector
-    // unfiltered".
-    const bool steady = chunk.detectorIdle && fZoneDesignReductionDb == 0.0 && fZoneDesign.settledAt(block.zoneBand);
-    const bool fullBand = block.normalOnly && block.differenceAndMode.value[1] != 0.0;
-    const bool fourLanes =
-        fourLanesNative() && detectorWorks && from < chunk.frames && fKeyDesign.settledAt(block.keyBand);
-    if (steady)
-        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, chunk.frames, false);
-    else if (fourLanes && fullBand)
-        fourLaneZoneAndOutputLoop<true>(block, chunk, outputs, from, chunk.frames);
-    else if (fourLanes)
-        fourLaneZoneAndOutputLoop<false>(block, chunk, outputs, from, chunk.frames);
-    else if (fullBand)
-        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, chunk.frames, detectorWorks);
-    else
-        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, chunk.frames, detectorWorks);
+    countChunk(paths.zone);
+    if (from == chunk.frames)
+        return;
+    // The bell designs a cut on sample `from`, whose detector step has been taken.
+    zoneAndOutputLoop<false, false>(block, chunk, outputs, from, from + 1, false, paths.plainListening);
+    if (++from < chunk.frames)
+        zoneLoop(block, chunk, outputs, paths, paths.afterCut, from);
 }
 
-// True when the bell is transparent and stays so until the detector asks for a cut: its last
-// design was at 0 dB, where the band signal's weight m is exactly 0, under a settled band, so
-// the chunk's designs are skipped while the reduction at them is 0. Then y = x + 0 * band is x
-// for every x that is not a zero, and with only the normal path heard at a mode share of 0,
-// normal = x + mix * (y - x) is x and the output x * gain. A chunk with a zero in its main
-// input takes the general loop. Exact by "silent sidechain", "noise below threshold" and
-// "signed zeros under a transparent bell".
-bool DuckingEngine::bellStaysTransparent(const Block& block, const Chunk& chunk) const noexcept
+// Samples `from` (< chunk.frames) to the chunk's end by one of the loops that leave no
+// transparent bell behind.
+void DuckingEngine::zoneLoop(Block& block, Chunk& chunk, float* const* outputs, const ChunkPaths& paths,
+                             ZonePath path, uint32_t from) noexcept
 {
-    return block.normalOnly && block.differenceAndMode.value[1] == 0.0 && !chunk.mainHasZero &&
-           (chunk.detectorIdle || !chunk.detectorResting) && fZoneDesignReductionDb == 0.0 &&
-           fZoneDesign.settledAt(block.zoneBand);
+    countChunk(path);
+    const uint32_t to = chunk.frames;
+    const bool withDetector = paths.detector == DetectorPath::besideTheBell;
+    const bool plain = paths.plainListening;
+    switch (path) {
+    case ZonePath::steady:
+        zoneAndOutputLoop<true, false>(block, chunk, outputs, from, to, false, plain);
+        break;
+    case ZonePath::fourLanesFullBand:
+        fourLaneZoneAndOutputLoop<true>(block, chunk, outputs, from, to, plain);
+        break;
+    case ZonePath::fourLanes:
+        fourLaneZoneAndOutputLoop<false>(block, chunk, outputs, from, to, plain);
+        break;
+    case ZonePath::fullBand:
+        zoneAndOutputLoop<false, true>(block, chunk, outputs, from, to, withDetector, plain);
+        break;
+    default:
+        zoneAndOutputLoop<false, false>(block, chunk, outputs, from, to, withDetector, plain);
+        break;
+    }
 }
 
-// The chunk under a transparent bell (bellStaysTransparent): the bell's states run on, the
+// The chunk under a transparent bell (see choosePaths): the bell's states run on, the
 // detector beside them, up to the first design sample whose reduction is not 0, which is
 // returned (the chunk's length if there is none). The outputs before it are x * gain, with
 // the peak of each channel its largest magnitude times the gain (rounding keeps the order).
@@ -597,8 +701,8 @@ uint32_t DuckingEngine::transparentZoneLoop(Block& block, Chunk& chunk, float* c
 // while the doubled coefficients of both filters are exact: the detector's filter and the bell
 // run as one four-lane filter. A design sample's reduction is known only once the detector's
 // lanes have ticked; where it asks for a cut, the bell's lanes go back to where they were, for
-// the bell's tick waits for its new design. Exact by "noise below threshold", "defaults, kick"
-// and "signed zeros under a transparent bell".
+// the bell's tick waits for its new design. Exact by "level sweeping through the depth" and
+// "signed zeros under a transparent bell".
 uint32_t DuckingEngine::transparentFourLaneLoop(Block& block, Chunk& chunk, float* const* outputs) noexcept
 {
     FourState state{PairState(keyFilter), PairState(zoneFilter)};
@@ -653,16 +757,15 @@ void DuckingEngine::transparentOutputs(Block& block, const Chunk& chunk, float* 
 }
 
 // The zone's samples from `from` up to `to`; the detector steps beside the bell where
-// `withDetector` is set.
+// `withDetector` is set, and `plain` is ChunkPaths::plainListening.
 template <bool steady, bool fullBand>
 inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
-                                             uint32_t to, bool withDetector) noexcept
+                                             uint32_t to, bool withDetector, bool plain) noexcept
 {
     PairState zoneState(zoneFilter);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
     PairState keyState(keyFilter);
     PairCoefficients keyCoefficients(keyFilter[0]);
-    const bool plain = plainListening<fullBand>(block);
     for (uint32_t j = from; j < to; ++j) {
         if (withDetector)
             detectorSample(block, chunk, j, keyState, keyCoefficients);
@@ -687,7 +790,7 @@ inline void DuckingEngine::zoneAndOutputLoop(Block& block, Chunk& chunk, float* 
 // pumping" and "monitors and bypass" (on the vector path).
 template <bool fullBand>
 void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float* const* outputs, uint32_t from,
-                                              uint32_t to) noexcept
+                                              uint32_t to, bool plain) noexcept
 {
     const PairCoefficients keyCoefficients(keyFilter[0]);
     PairCoefficients zoneCoefficients(zoneFilter[0]);
@@ -696,7 +799,6 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     Pair filtered = tickBandPassPair(keyCoefficients, keyState, gained);
     FourState state(keyState, PairState(zoneFilter));
     FourCoefficients coefficients(keyCoefficients, zoneCoefficients);
-    const bool plain = plainListening<fullBand>(block);
     // Sample j; `ahead` is false for the chunk's last, where the detector has nothing ahead, and
     // `designPoint` says whether the zone's design falls on it.
     const auto sample = [&](uint32_t j, auto ahead, bool designPoint) {
@@ -734,14 +836,6 @@ void DuckingEngine::fourLaneZoneAndOutputLoop(Block& block, Chunk& chunk, float*
     sample(last, std::false_type(), isDesignPoint(block, last));
     state.key().storeTo(keyFilter);
     state.zone().storeTo(zoneFilter);
-}
-
-// Plain listening: only the normal path, at settled weights, with the zone's cut alone, or
-// (fullBand) with a settled mode share above 0.
-template <bool fullBand>
-inline bool DuckingEngine::plainListening(const Block& block) noexcept
-{
-    return block.normalOnly && (fullBand || block.differenceAndMode.value[1] == 0.0);
 }
 
 // The zone's band smoothing for sample j, and its design at a design point. True when the
@@ -847,13 +941,31 @@ inline lanes::Pair DuckingEngine::generalOutput(Block& block, Pair x, Pair y, do
 // only the normal path is heard, with settled weights: the bell puts out +0 and stays silent,
 // the wet, removed and normal signals are +0, and so is every output sample; the detector's
 // zero products cannot turn it into -0. Only the coefficients must end up as the chunk's last
-// design left them. Exact by "release tail into silence".
-void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs) noexcept
+// design left them. Exact by "release tail into silence, full band".
+void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, float* const* outputs,
+                                             DetectorPath detector) noexcept
+{
+    // An idle detector's reductions are all 0, and its own loop leaves them out. (Both this and
+    // the largest reduction kept in a register over the loop are worth 5 to 8 % of the time per
+    // frame of a release tail into silence.)
+    if (detector == DetectorPath::idle)
+        silentZoneLoop(block, chunk, [](uint32_t) { return 0.0; });
+    else
+        silentZoneLoop(block, chunk, [&](uint32_t j) { return reductionAt(block, chunk, j); });
+    std::memset(outputs[0] + chunk.first, 0, chunk.frames * sizeof(float));
+    std::memset(outputs[1] + chunk.first, 0, chunk.frames * sizeof(float));
+}
+
+// The zone's band and designs over a silent chunk, with the reduction of sample j from
+// reductionAt(j).
+template <typename ReductionAt>
+inline void DuckingEngine::silentZoneLoop(Block& block, const Chunk& chunk, ReductionAt&& reductionAt) noexcept
 {
     uint32_t lastDesign = chunk.frames;
     double frequency = 0.0, width = 0.0, reductionAtDesign = 0.0;
+    double reductionMax = block.reductionMax;
     for (uint32_t j = 0; j < chunk.frames; ++j) {
-        const double reduction = reductionAt(block, chunk, j);
+        const double reduction = reductionAt(j);
         block.zoneBand.advance(block.a);
         if (isDesignPoint(block, j)) {
             lastDesign = j;
@@ -861,9 +973,10 @@ void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, f
             width = block.zoneBand.value[1];
             reductionAtDesign = reduction;
         }
-        if (reduction > block.reductionMax)
-            block.reductionMax = reduction;
+        if (reduction > reductionMax)
+            reductionMax = reduction;
     }
+    block.reductionMax = reductionMax;
     if (lastDesign < chunk.frames) {
         const double reduction = reductionAtDesign;
         if (fZoneDesign.follow(frequency, width, sampleRate) || reduction != fZoneDesignReductionDb) {
@@ -872,8 +985,6 @@ void DuckingEngine::silentZoneAndOutputStage(Block& block, const Chunk& chunk, f
             fZoneDesignReductionDb = reduction;
         }
     }
-    std::memset(outputs[0] + chunk.first, 0, chunk.frames * sizeof(float));
-    std::memset(outputs[1] + chunk.first, 0, chunk.frames * sizeof(float));
 }
 
 // Running values back into the engine's fields, and the block's meters.

@@ -62,6 +62,7 @@ struct GainComputer {
         double holdLeft;
     };
 
+    GainComputer() noexcept = default; // for a holder that assigns it before use
     GainComputer(const EngineControls& controls, double sampleRate) noexcept
         : attackCoefficient(math::exp(-1.0 / (double(controls[Control::attack]) * 0.001 * sampleRate))),
           releaseCoefficient(math::exp(-1.0 / (double(controls[Control::release]) * 0.001 * sampleRate))),
