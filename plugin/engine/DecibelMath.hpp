@@ -1,7 +1,7 @@
 // Single-precision log10 and power of ten for the engine's decibel conversions, correctly
 // rounded (the float nearest the true value) for every float of the ranges the engine uses:
 // log10 of the levels from the -90 dB floor to the largest float, and 10^x for |x| up to 1.2
-// (tests/engine/DecibelMathTests.cpp checks every one of them against a reference with more
+// (tests/plugin/engine/DecibelMathTests.cpp checks every one of them against a reference with more
 // precision). A faithfully rounded result one unit off would move the hold decision and the
 // output; correctly rounded, the output is determined by the design alone.
 //

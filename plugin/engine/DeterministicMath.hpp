@@ -7,7 +7,7 @@
 // a fixed order (the build forbids contraction into fused multiply-adds; 32-bit x86 would also
 // need SSE2 arithmetic, since the x87 unit rounds differently), with the constant
 // tables of DecibelTables.hpp. The exponentials are within about one unit in the last place
-// of the true value, tan within three (tests/engine/DeterministicMathTests.cpp checks these
+// of the true value, tan within three (tests/plugin/engine/DeterministicMathTests.cpp checks these
 // bounds over the ranges the engine uses); they are not correctly rounded, and need not be:
 // they only have to agree with themselves everywhere.
 #pragma once

@@ -5,7 +5,7 @@
 // the reset of an activation, reads the four meter fields after each process(), and makes sure
 // reset() and process() never run at the same time. Everything else is the engine's own.
 //
-// The plain recipe in the tests (tests/engine/ReferenceEngine.hpp) is the readable definition of
+// The plain recipe in the tests (tests/plugin/engine/ReferenceEngine.hpp) is the readable definition of
 // what the engine computes; every fast path below is proven against it there, sample for sample.
 #pragma once
 
