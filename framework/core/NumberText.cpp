@@ -80,7 +80,9 @@ double parseDecimalReal(const char* text) noexcept
 {
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    return end == text ? 0.0 : value;
+    // What a host gets back from its text must be a number it can use: "nan", "inf" and a number
+    // beyond double's range read as 0, like any other text that is no number.
+    return end == text || !std::isfinite(value) ? 0.0 : value;
 }
 
 size_t printCReal(double value, char* text, size_t size, int digits) noexcept

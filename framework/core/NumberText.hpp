@@ -22,7 +22,8 @@ int32_t roundHalfAway(double value) noexcept;
 // read as 0, and a number beyond the int32 range reads as the nearest end of it.
 int32_t parseDecimalInteger(const char* text) noexcept;
 
-// The leading decimal number of the text (blanks skipped), or 0 when it does not begin with one.
+// The leading decimal number of the text (blanks skipped), or 0 when it does not begin with one;
+// always finite: "nan", "inf" and a number beyond double's range read as 0 too.
 double parseDecimalReal(const char* text) noexcept;
 
 // The text of "%.<digits>g" (12 digits unless told) in the C locale ('.' as the decimal point,

@@ -31,7 +31,7 @@ double plainFromNormalized(const Parameter& parameter, double normalized) noexce
     const double minimum = parameter.ranges.min;
     const double maximum = parameter.ranges.max;
     double plain;
-    if (normalized <= 0.0)
+    if (!(normalized > 0.0))  // NaN too: the host gets the minimum, never a NaN back
         plain = minimum;
     else if (normalized >= 1.0)
         plain = maximum;
@@ -65,6 +65,12 @@ NormalizedWrite applyNormalizedWrite(const Parameter& parameter, float cachedPla
 
 int valueText(const Parameter& parameter, double plain, char* out, size_t outSize) noexcept
 {
+    // A value that is no number prints as the end of the range it points to (NaN as the minimum):
+    // a host never shows "nan" or "inf", nor reads them back.
+    if (std::isnan(plain))
+        plain = parameter.ranges.min;
+    else if (std::isinf(plain))
+        plain = plain > 0.0 ? parameter.ranges.max : parameter.ranges.min;
     const double snapped = snapPlain(parameter, plain);
     if (isInteger(parameter))
         return std::snprintf(out, outSize, "%d", int(roundHalfAway(snapped)));

@@ -30,7 +30,7 @@ constexpr double kNormalizedWriteEpsilon = 1e-7;
 // continuous parameters are returned unchanged.
 double snapPlain(const Parameter& parameter, double plain) noexcept;
 
-// Minimum at or below 0, maximum at or above 1, linear between, then snapped.
+// Minimum at or below 0 (and for NaN), maximum at or above 1, linear between, then snapped.
 double plainFromNormalized(const Parameter& parameter, double normalized) noexcept;
 
 // (plain - minimum) / (maximum - minimum), limited to 0..1; 0 for a range without width.
@@ -45,8 +45,9 @@ struct NormalizedWrite {
 };
 NormalizedWrite applyNormalizedWrite(const Parameter& parameter, float cachedPlain, double normalized) noexcept;
 
-// Prints the snapped plain value into `out` (always terminated, cut to `outSize`). Returns the
-// length the full text would have.
+// Prints the snapped plain value into `out` (always terminated, cut to `outSize`); NaN prints as
+// the minimum, an infinity as the end of the range it points to. Returns the length the full
+// text would have.
 int valueText(const Parameter& parameter, double plain, char* out, size_t outSize) noexcept;
 
 inline int valueTextFromNormalized(const Parameter& parameter, double normalized, char* out, size_t outSize) noexcept
@@ -55,7 +56,8 @@ inline int valueTextFromNormalized(const Parameter& parameter, double normalized
 }
 
 // The plain value a host text stands for: a decimal integer for integer parameters, a decimal
-// number for all others; text that is not a number reads as 0. Not clamped.
+// number for all others; text that is not a finite number ("nan", "inf" too) reads as 0. Not
+// clamped.
 double parseValueText(const Parameter& parameter, const char* text) noexcept;
 
 // The ASCII characters of a NUL-terminated UTF-16 text, others dropped, at most `maxChars` kept:

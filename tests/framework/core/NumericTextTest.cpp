@@ -1,13 +1,19 @@
 #include "DecimalCommaLocale.hpp"
+#include "MorvaneParameters.hpp"
 #include "NumberText.hpp"
+#include "ParameterMapping.hpp"
+#include "PluginInstance.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace DISTRHO;
 
@@ -90,13 +96,86 @@ TEST(NumberText, ReadsTheLeadingRealOrZero)
     } cases[] = {
         {"2.50", 2.5}, {" -3e2x", -300.0}, {"abc", 0.0}, {"", 0.0}, {"2,5", 2.0}, {".5", 0.5},
         {"0.300000011921", 0.300000011921}, {"+7.5", 7.5}, {"+-1", 0.0}, {"-", 0.0}, {"\t1e3", 1000.0},
-        {"1e400", inf}, {"-1e400", -inf}, {"1e-400", 0.0}, {"-0.0001e-330", -0.0}, {"inf", inf},
+        {"1e-400", 0.0}, {"-0.0001e-330", -0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseDecimalReal(c.text), c.value) << c.text;
         EXPECT_EQ(parseCReal(c.text), c.value) << c.text;
     }
-    EXPECT_TRUE(std::isnan(parseCReal("nan")));
+    // The saved state keeps what is no finite number (the store ignores it); a host text reads
+    // it as 0, as hosts must get back a value they can use.
+    const struct {
+        const char* text;
+        double stateValue;
+    } nonFinite[] = {{"1e400", inf}, {"-1e400", -inf}, {"inf", inf}, {"-inf", -inf}, {"infinity", inf}};
+    for (const auto& c : nonFinite) {
+        EXPECT_EQ(parseCReal(c.text), c.stateValue) << c.text;
+        EXPECT_EQ(parseDecimalReal(c.text), 0.0) << c.text;
+    }
+    for (const char* text : {"nan", "NaN", "-nan", " nan(0x1)"}) {
+        EXPECT_TRUE(std::isnan(parseCReal(text))) << text;
+        EXPECT_EQ(parseDecimalReal(text), 0.0) << text;
+    }
+}
+
+namespace {
+
+// Writes a text into a caller's buffer of `size` bytes, as a host hands one over.
+using TextWriter = std::function<void(char* out, size_t size)>;
+
+// A buffer of `size` bytes followed by guard bytes: the writer must stay inside, terminate
+// within it and keep the part of `full` that fits.
+::testing::AssertionResult fitsInBuffer(const TextWriter& write, size_t size, const std::string& full)
+{
+    constexpr size_t kGuard = 8;
+    constexpr char kGuardByte = '\x5a';
+    std::vector<char> buffer(size + kGuard, '\x7f');
+    std::fill(buffer.begin() + std::ptrdiff_t(size), buffer.end(), kGuardByte);
+    write(buffer.data(), size);
+    for (size_t i = size; i < buffer.size(); ++i)
+        if (buffer[i] != kGuardByte)
+            return ::testing::AssertionFailure() << "byte " << i - size << " past a " << size << "-byte buffer written";
+    const auto nul = std::find(buffer.begin(), buffer.begin() + std::ptrdiff_t(size), '\0');
+    if (nul == buffer.begin() + std::ptrdiff_t(size))
+        return ::testing::AssertionFailure() << "no terminator within a " << size << "-byte buffer";
+    const std::string kept(buffer.begin(), nul);
+    if (kept != full.substr(0, size - 1))
+        return ::testing::AssertionFailure() << "kept \"" << kept << "\" of \"" << full << "\" in " << size << " bytes";
+    return ::testing::AssertionSuccess();
+}
+
+const Parameter& productParameter(uint32_t index)
+{
+    static const PluginInstance instance;
+    return instance.description().parameters.at(index);
+}
+
+} // namespace
+
+// Every writer of number texts, given a buffer that the text fills exactly with its terminator
+// and one that it fills without: nothing beyond the buffer, terminated, cut to fit.
+TEST(NumberText, TextsThatExactlyFillTheBufferStayInsideIt)
+{
+    const struct {
+        const char* what;
+        std::string full;
+        TextWriter write;
+    } writers[] = {
+        {"C-locale real", "-28.125", [](char* out, size_t size) { printCReal(-28.125, out, size); }},
+        {"C-locale real, 6 digits", "0.3", [](char* out, size_t size) { printCReal(0.300000011920929, out, size, 6); }},
+        {"continuous value text", "-28.500000",
+         [](char* out, size_t size) { valueText(productParameter(kThreshold), -28.5, out, size); }},
+        {"integer value text", "2", [](char* out, size_t size) { valueText(productParameter(kMonitor), 1.5, out, size); }},
+        {"boolean value text", "1.000000",
+         [](char* out, size_t size) { valueText(productParameter(kBypass), 0.9, out, size); }},
+        {"value text from normalised", "12000.000000",
+         [](char* out, size_t size) { valueTextFromNormalized(productParameter(kFrequency), 1.0, out, size); }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.what);
+        EXPECT_TRUE(fitsInBuffer(w.write, w.full.size() + 1, w.full));
+        EXPECT_TRUE(fitsInBuffer(w.write, w.full.size(), w.full));
+    }
 }
 
 TEST(NumberText, NarrowsBeyondFloatRangeToInfinity)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
 using namespace DISTRHO;
@@ -110,6 +113,41 @@ TEST(ParameterMapping, MapsBetweenPlainAndNormalised)
 
     Parameter flat = integerParameter(3, 3);
     EXPECT_EQ(normalizedFromPlain(flat, 3.0), 0.0);
+}
+
+// What a host gets for a value or text that is no finite number, at every entry, for a
+// continuous, an integer and a boolean parameter: never a NaN or an infinity, and for a text
+// the same as for any other text that is no number.
+TEST(ParameterMapping, NothingNonFiniteReachesTheHost)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(), inf, -inf};
+    const char* texts[] = {"nan", "NaN", "-nan", "inf", "-inf", "INFINITY"};
+    for (const uint32_t index : {uint32_t(kThreshold), uint32_t(kMonitor), uint32_t(kBypass)}) {
+        const Parameter& p = parameter(index);
+        SCOPED_TRACE(kParameterTable[index].symbol);
+        for (const double value : values) {
+            SCOPED_TRACE(value);
+            const double plain = plainFromNormalized(p, value);
+            EXPECT_TRUE(plain >= p.ranges.min && plain <= p.ranges.max) << plain;
+            const double normalized = normalizedFromPlain(p, value);
+            EXPECT_TRUE(normalized >= 0.0 && normalized <= 1.0) << normalized;
+            const NormalizedWrite write = applyNormalizedWrite(p, p.ranges.def, value);
+            EXPECT_TRUE(write.plain >= p.ranges.min && write.plain <= p.ranges.max) << write.plain;
+
+            // The text of NaN is the minimum's, an infinity's the end it points to.
+            const double end = value > 0.0 ? p.ranges.max : p.ranges.min;
+            EXPECT_EQ(textFromPlain(p, value), textFromPlain(p, end));
+            char text[128];
+            valueTextFromNormalized(p, value, text, sizeof text);
+            EXPECT_EQ(std::string(text), textFromPlain(p, end));
+        }
+        const double noNumber = parseValueText(p, "abc");
+        for (const char* text : texts) {
+            EXPECT_EQ(parseValueText(p, text), noNumber) << text;
+            EXPECT_EQ(normalizedFromPlain(p, parseValueText(p, text)), normalizedFromPlain(p, noNumber)) << text;
+        }
+    }
 }
 
 TEST(ParameterMapping, IgnoresWritesThatChangeNothing)

@@ -161,6 +161,43 @@ TEST(Lv2Module, AnUnconnectedInputSoundsExactlyLikeExplicitZeros)
     }
 }
 
+// A control the host sets to exactly 0 (or -0) from the start, where the default is not 0, is
+// taken: whether the host writes it before activating or between activating and the first block.
+TEST(Lv2Module, TakesAZeroSetFromTheStartWhereTheDefaultIsNot)
+{
+    ASSERT_NE(descriptor(), nullptr);
+    for (const uint32_t index : {DISTRHO::kMix, DISTRHO::kDepth, DISTRHO::kKeyFilter}) {
+        ASSERT_NE(DISTRHO::kParameterTable[index].defaultValue, 0.0f);
+        for (const float zero : {0.0f, -0.0f}) {
+            for (const bool beforeActivation : {true, false}) {
+                SCOPED_TRACE(testing::Message() << DISTRHO::kParameterTable[index].symbol << " = " << zero
+                                                << (beforeActivation ? ", before activation" : ", after activation"));
+                Lv2TestInstance module(descriptor(), kRate, kBlock);
+                ASSERT_TRUE(module.valid());
+                if (beforeActivation)
+                    module.control(index) = zero;
+                module.activate();
+                module.control(index) = zero;
+                Reference reference, atDefault;
+                reference.plugin.setParameterValue(index, zero);
+                reference.plugin.activate();
+                atDefault.plugin.activate();
+                bool differsFromDefault = false;
+                for (uint32_t block = 0; block < 12; ++block) {
+                    module.fill(material(), size_t(block) * kBlock, kBlock);
+                    module.run(kBlock);
+                    reference.run(block);
+                    atDefault.run(block);
+                    expectSameBlock(module, reference, block);
+                    differsFromDefault = differsFromDefault || reference.outputs[0] != atDefault.outputs[0] ||
+                                         reference.outputs[1] != atDefault.outputs[1];
+                }
+                EXPECT_TRUE(differsFromDefault) << "0 must sound unlike the default for the case to show anything";
+            }
+        }
+    }
+}
+
 TEST(Lv2Module, MetersHoldTheirValueFromTheMomentTheyAreConnected)
 {
     ASSERT_NE(descriptor(), nullptr);

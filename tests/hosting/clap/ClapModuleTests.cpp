@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -246,6 +248,54 @@ TEST_F(ClapModuleTest, ValueTextsBothWays)
     }
     double value = 0;
     EXPECT_FALSE(p.params()->text_to_value(p.plugin(), kParameterCount, "1", &value));
+}
+
+// A text that exactly fills the host's buffer, with its terminator or without: nothing is
+// written past the buffer, and the text is terminated within it and cut to fit.
+TEST_F(ClapModuleTest, ValueTextsThatExactlyFillTheBufferStayInsideIt)
+{
+    PluginHandle p(factory, host);
+    const struct {
+        clap_id id;
+        double value;
+        std::string full;
+    } rows[] = {{kFrequency, 80.0, "80.000000"}, {kMonitor, 2.0, "2"}, {kThreshold, -28.5, "-28.500000"}};
+    for (const auto& row : rows) {
+        for (const size_t size : {row.full.size() + 1, row.full.size()}) {
+            SCOPED_TRACE(testing::Message() << row.full << " in " << size << " bytes");
+            std::vector<char> buffer(size + 8, 'G');
+            ASSERT_TRUE(p.params()->value_to_text(p.plugin(), row.id, row.value, buffer.data(), uint32_t(size)));
+            EXPECT_EQ(std::string(buffer.begin() + std::ptrdiff_t(size), buffer.end()), std::string(8, 'G'));
+            const auto end = std::find(buffer.begin(), buffer.begin() + std::ptrdiff_t(size), '\0');
+            ASSERT_NE(end, buffer.begin() + std::ptrdiff_t(size)) << "not terminated";
+            EXPECT_EQ(std::string(buffer.begin(), end), row.full.substr(0, size - 1));
+        }
+    }
+}
+
+// NaN and infinities from the host, as values or as texts: what comes back is always a finite
+// value (a text that is no number reads as any other does) and a text without "nan" or "inf".
+TEST_F(ClapModuleTest, NothingNonFiniteComesBackFromValueTexts)
+{
+    PluginHandle p(factory, host);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (clap_id id = 0; id < kParameterCount; ++id) {
+        SCOPED_TRACE(DISTRHO::kParameterTable[id].symbol);
+        for (const double value : {std::numeric_limits<double>::quiet_NaN(), inf, -inf}) {
+            std::string text = p.text(id, value);
+            for (char& c : text)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+            EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+        }
+        double noNumber = -1;
+        ASSERT_TRUE(p.params()->text_to_value(p.plugin(), id, "abc", &noNumber));
+        for (const char* text : {"nan", "NaN", "inf", "-inf"}) {
+            double value = -1;
+            ASSERT_TRUE(p.params()->text_to_value(p.plugin(), id, text, &value));
+            EXPECT_EQ(value, noNumber) << text;
+        }
+    }
 }
 
 // Runs one 512-frame block of ducking material with a threshold event at `time` (or none).

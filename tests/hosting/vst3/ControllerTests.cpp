@@ -8,6 +8,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
+#include <string>
 
 using namespace vst3host;
 using namespace hollowave::testsupport;
@@ -182,6 +184,35 @@ TEST_F(Vst3Controller, ValuesForTexts)
     double normalized = 0.0;
     EXPECT_EQ(controller().getParamValueByString(vst3Id(kThreshold), accented.data(), &normalized), kResultOk);
     EXPECT_NEAR(normalized, 32.0 / 60.0, 1e-12);
+}
+
+// NaN and infinities from the host at every entry of the normalised mapping and the texts, for
+// every exported parameter (the block size, rate and program entries too): whatever the
+// controller answers is a finite value within its range, or a refusal.
+TEST_F(Vst3Controller, NothingNonFiniteReachesTheHost)
+{
+    ASSERT_TRUE(pair.initialized);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), inf, -inf};
+    for (ParamID id = 0; id < ParamID(controller().getParameterCount()); ++id) {
+        SCOPED_TRACE(id);
+        for (const double value : values) {
+            SCOPED_TRACE(value);
+            EXPECT_TRUE(std::isfinite(controller().normalizedParamToPlain(id, value)));
+            const double normalized = controller().plainParamToNormalized(id, value);
+            EXPECT_TRUE(normalized >= 0.0 && normalized <= 1.0) << normalized;
+            String128 buffer = {};
+            EXPECT_EQ(controller().getParamStringByValue(id, value, buffer), kInvalidArgument);
+        }
+        for (const char* text : {"nan", "NaN", "inf", "-inf"}) {
+            SCOPED_TRACE(text);
+            double normalized = 0.25;
+            auto utf = utf16(text);
+            if (controller().getParamValueByString(id, utf.data(), &normalized) == kResultOk) {
+                EXPECT_TRUE(normalized >= 0.0 && normalized <= 1.0) << normalized;
+            }
+        }
+    }
 }
 
 TEST_F(Vst3Controller, ProgramChangeLoadsAndAsksForRestart)

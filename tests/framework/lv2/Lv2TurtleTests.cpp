@@ -1,0 +1,120 @@
+// The built bundle's plug-in description, read as plain text the way a host's parser would see
+// each port: index, symbol, direction and kind, and for every control port the default, minimum
+// and maximum, all against the one parameter table. Hosts take these from the Turtle alone, so
+// a wrong number here is a wrong knob in every LV2 host.
+#include "MorvaneParameters.hpp"
+#include "PluginInfo.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TurtlePort {
+    std::string block;  // the port's own statements, up to the bracket that closes it
+
+    bool has(const std::string& text) const { return block.find(text) != std::string::npos; }
+
+    // The object of `predicate` (quotes taken off), or "<missing>".
+    std::string value(const std::string& predicate) const
+    {
+        const size_t at = block.find(predicate + " ");
+        if (at == std::string::npos)
+            return "<missing>";
+        const size_t begin = at + predicate.size() + 1;
+        size_t end = block.find_first_of(";\n", begin);
+        if (end == std::string::npos)
+            end = block.size();
+        std::string object = block.substr(begin, end - begin);
+        while (!object.empty() && object.back() == ' ')
+            object.pop_back();
+        if (object.size() >= 2 && object.front() == '"' && object.back() == '"')
+            object = object.substr(1, object.size() - 2);
+        return object;
+    }
+};
+
+std::string pluginTurtle()
+{
+    std::ifstream in(HOLLOWAVE_LV2_BUNDLE "/" DISTRHO_PLUGIN_FILE_NAME ".ttl", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every port of the lv2:port list, in the order written: each starts with its type statement.
+std::vector<TurtlePort> ports(const std::string& turtle)
+{
+    std::vector<size_t> starts;
+    for (const char* type : {"a lv2:InputPort", "a lv2:OutputPort"})
+        for (size_t at = turtle.find(type); at != std::string::npos; at = turtle.find(type, at + 1))
+            starts.push_back(at);
+    std::sort(starts.begin(), starts.end());
+    std::vector<TurtlePort> found;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t next = i + 1 < starts.size() ? starts[i + 1] : turtle.size();
+        const size_t close = turtle.find("\n    ]", starts[i]);
+        found.push_back({turtle.substr(starts[i], std::min(next, close) - starts[i])});
+    }
+    return found;
+}
+
+::testing::AssertionResult readsAs(const std::string& text, float expected)
+{
+    float value = 0.0f;
+    const std::from_chars_result read = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec != std::errc() || read.ptr != text.data() + text.size())
+        return ::testing::AssertionFailure() << "\"" << text << "\" is no number";
+    if (value != expected)
+        return ::testing::AssertionFailure() << text << " is not " << expected;
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST(Lv2Turtle, AudioPortsComeFirstInHostOrder)
+{
+    const std::vector<TurtlePort> all = ports(pluginTurtle());
+    ASSERT_EQ(all.size(), 6u + DISTRHO::kParameterCount) << "the bundle's Turtle was not read";
+    const struct {
+        const char* symbol;
+        bool input;
+        const char* mark;  // what tells the channel apart to a host
+    } audio[] = {
+        {"audio_in_1", true, "lv2:designation pg:left"},  {"audio_in_2", true, "lv2:designation pg:right"},
+        {"audio_in_3", true, "lv2:isSideChain"},          {"audio_in_4", true, "lv2:isSideChain"},
+        {"audio_out_1", false, "lv2:designation pg:left"}, {"audio_out_2", false, "lv2:designation pg:right"},
+    };
+    for (uint32_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(audio[i].symbol);
+        const TurtlePort& port = all[i];
+        EXPECT_TRUE(port.has(audio[i].input ? "a lv2:InputPort, lv2:AudioPort" : "a lv2:OutputPort, lv2:AudioPort"));
+        EXPECT_EQ(port.value("lv2:index"), std::to_string(i));
+        EXPECT_EQ(port.value("lv2:symbol"), audio[i].symbol);
+        EXPECT_TRUE(port.has(audio[i].mark));
+    }
+}
+
+TEST(Lv2Turtle, ControlPortsCarryTheParameterTable)
+{
+    const std::vector<TurtlePort> all = ports(pluginTurtle());
+    ASSERT_EQ(all.size(), 6u + DISTRHO::kParameterCount) << "the bundle's Turtle was not read";
+    for (uint32_t i = 0; i < DISTRHO::kParameterCount; ++i) {
+        const DISTRHO::ParameterInfo& row = DISTRHO::kParameterTable[i];
+        SCOPED_TRACE(row.symbol);
+        const TurtlePort& port = all[6 + i];
+        EXPECT_TRUE(port.has(DISTRHO::isMeterParameter(i) ? "a lv2:OutputPort, lv2:ControlPort"
+                                                           : "a lv2:InputPort, lv2:ControlPort"));
+        EXPECT_EQ(port.value("lv2:index"), std::to_string(6 + i));
+        EXPECT_EQ(port.value("lv2:symbol"), row.symbol);
+        EXPECT_TRUE(readsAs(port.value("lv2:default"), row.defaultValue));
+        EXPECT_TRUE(readsAs(port.value("lv2:minimum"), row.minimum));
+        EXPECT_TRUE(readsAs(port.value("lv2:maximum"), row.maximum));
+    }
+}
