@@ -354,6 +354,46 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
     plugin.plugin()->deactivate(plugin.plugin());
 }
 
+// A hidden editor costs the host nothing: no timer and no watch on its X connection until it is
+// shown again, and then the editor catches up with what the host changed meanwhile.
+TEST_F(ClapGuiTest, AHiddenEditorHoldsNoTimerNorWatchAndCatchesUpWhenShown)
+{
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    ASSERT_TRUE(plugin.open(fParent));
+    const Window editor = editorWindow();
+    ASSERT_NE(editor, 0u);
+    settle(host, p);
+    ASSERT_EQ(host.timers.size(), 1u);
+    ASSERT_EQ(host.fds.size(), 1u);
+
+    ASSERT_TRUE(plugin.gui()->hide(p));
+    EXPECT_TRUE(host.timers.empty()) << "a hidden editor is not ticked";
+    EXPECT_TRUE(host.fds.empty()) << "a hidden editor's connection is not watched";
+    XWindowAttributes attributes{};
+    XSync(display(), False);
+    XGetWindowAttributes(display(), editor, &attributes);
+    EXPECT_NE(attributes.map_state, IsViewable);
+
+    // The host moves the threshold while the editor is hidden.
+    InputEvents in;
+    OutputEvents out;
+    in.addParamValue(0, kThreshold, -12.0);
+    plugin.params()->flush(p, in.list(), out.list());
+    settle(host, p);
+
+    ASSERT_TRUE(plugin.gui()->show(p));
+    ASSERT_EQ(host.timers.size(), 1u);
+    EXPECT_EQ(host.timers.begin()->second, 16u);
+    EXPECT_EQ(host.fds.size(), 1u);
+    EXPECT_TRUE(runUntil(host, p, [&] {
+        XSync(display(), False);
+        return mismatchesAgainstOffscreen(editor, plugin) == 0;
+    })) << "shown again, the editor ticks and shows the host's threshold";
+    plugin.close();
+}
+
 TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)
 {
     setenv("DPF_SCALE_FACTOR", "2", 1);
