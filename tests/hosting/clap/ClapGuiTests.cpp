@@ -12,6 +12,7 @@
 #include "MorvaneLayout.hpp"
 #include "MorvaneParameters.hpp"
 #include "StderrCapture.hpp"
+#include "WindowPicture.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xlib.h>
@@ -134,16 +135,7 @@ protected:
     static int mismatchesAgainstOffscreen(Window window, const PluginHandle& plugin, double scale = 1.0)
     {
         const auto reference = referenceEditor(plugin, scale);
-        const DGL::RasterImage& picture = reference->render();
-        XImage* shot = XGetImage(display(), window, 0, 0, picture.getWidth(), picture.getHeight(), AllPlanes, ZPixmap);
-        if (shot == nullptr)
-            return -1;
-        int mismatches = 0;
-        for (uint32_t y = 0; y < picture.getHeight(); ++y)
-            for (uint32_t x = 0; x < picture.getWidth(); ++x)
-                mismatches += (XGetPixel(shot, int(x), int(y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
-        XDestroyImage(shot);
-        return mismatches;
+        return hollowave_test::windowMismatches(display(), window, reference->render());
     }
 
     static void xdotool(const std::string& arguments)

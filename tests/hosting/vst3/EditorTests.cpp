@@ -12,6 +12,7 @@
 #include "Vst3EditorPicture.hpp"
 #include "Vst3ParameterIds.hpp"
 #include "Vst3X11Host.hpp"
+#include "WindowPicture.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xutil.h>
@@ -102,16 +103,7 @@ public:
     // Pixels of the editor's window that differ from the picture, or -1 when it cannot be read.
     int mismatchesWithEditorWindow(const DGL::RasterImage& expected) const
     {
-        XImage* shot = XGetImage(display(), editorWindow(), 0, 0, expected.getWidth(), expected.getHeight(),
-                                 AllPlanes, ZPixmap);
-        if (shot == nullptr)
-            return -1;
-        int mismatches = 0;
-        for (uint32_t y = 0; y < expected.getHeight(); ++y)
-            for (uint32_t x = 0; x < expected.getWidth(); ++x)
-                mismatches += (XGetPixel(shot, int(x), int(y)) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
-        XDestroyImage(shot);
-        return mismatches;
+        return hollowave_test::windowMismatches(display(), editorWindow(), expected);
     }
 
     IPlugViewContentScaleSupport* scaleFace()
