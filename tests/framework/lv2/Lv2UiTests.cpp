@@ -1,6 +1,7 @@
 // The built LV2 editor module in a private Xvfb server, driven as an LV2 host drives it: the
-// parent window as a feature, size requests both ways, port events in, and a knob drag that must
-// reach the host as touch, port writes and release, all on the host's idle calls.
+// parent window as a feature, size requests both ways, port events in (shown as the product's
+// editor draws those values offscreen), and a knob drag that must reach the host as touch, port
+// writes and release, all on the host's idle calls.
 // GoogleTest before Xlib: Xlib's macros (None, Bool) break its templates.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include "ModuleLoader.hpp"
 #include "MorvaneParameters.hpp"
 #include "StderrCapture.hpp"
+#include "UIInstance.hpp"
+#include "WindowPicture.hpp"
 #include "XvfbSuite.hpp"
 
 #include <X11/Xlib.h>
@@ -229,6 +232,41 @@ TEST_F(Lv2UiTest, AKnobDragReachesTheHostAsTouchWritesAndRelease)
         EXPECT_EQ(write.port, port);
     EXPECT_GT(fRecord.writes.back().value, DISTRHO::kParameterTable[DISTRHO::kThreshold].defaultValue)
         << "dragging up raises the threshold";
+}
+
+// A host's port events after instantiation, none of them at its default (controls and meters
+// alike): the editor's window shows what the product's editor draws offscreen with those values.
+TEST_F(Lv2UiTest, PortEventsShowAsTheOffscreenRenderWithTheSameValues)
+{
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
+    ASSERT_NE(instantiate(true), nullptr);
+    const struct {
+        uint32_t index;
+        float value;
+    } sent[] = {
+        {DISTRHO::kFrequency, 240.0f}, {DISTRHO::kWidth, 1.0f},     {DISTRHO::kThreshold, -12.0f},
+        {DISTRHO::kRatio, 8.0f},       {DISTRHO::kDepth, 15.0f},    {DISTRHO::kRelease, 600.0f},
+        {DISTRHO::kMode, 1.0f},        {DISTRHO::kMix, 60.0f},      {DISTRHO::kOutput, -6.0f},
+        {DISTRHO::kKeyGain, 9.0f},     {DISTRHO::kInPeak, -6.0f},   {DISTRHO::kOutPeak, -15.0f},
+        {DISTRHO::kKeyPeak, -3.0f},    {DISTRHO::kReduction, 9.0f},
+    };
+    DISTRHO::UISetup setup;
+    setup.scaleFactor = 1.0;
+    DISTRHO::UIInstance reference(setup);
+    for (const auto& s : sent) {
+        ASSERT_NE(s.value, DISTRHO::kParameterTable[s.index].defaultValue) << s.index;
+        uiDescriptor()->port_event(fHandle, kFirstControlPort + s.index, sizeof(float), 0, &s.value);
+        reference.parameterChanged(s.index, s.value);
+    }
+    const DGL::RasterImage& picture = reference.render();
+    const Window editor = Window(reinterpret_cast<uintptr_t>(fWidget));
+    int mismatches = -1;
+    idleUntil([&] {
+        XSync(display(), False);
+        mismatches = hollowave_test::windowMismatches(display(), editor, picture);
+        return mismatches == 0;
+    });
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(Lv2UiTest, WithoutAParentThereIsNoEditorAndOneLineSaysWhy)

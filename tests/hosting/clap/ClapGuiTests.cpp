@@ -12,6 +12,7 @@
 #include "MorvaneLayout.hpp"
 #include "MorvaneParameters.hpp"
 #include "StderrCapture.hpp"
+#include "WindowPicture.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xlib.h>
@@ -134,16 +135,7 @@ protected:
     static int mismatchesAgainstOffscreen(Window window, const PluginHandle& plugin, double scale = 1.0)
     {
         const auto reference = referenceEditor(plugin, scale);
-        const DGL::RasterImage& picture = reference->render();
-        XImage* shot = XGetImage(display(), window, 0, 0, picture.getWidth(), picture.getHeight(), AllPlanes, ZPixmap);
-        if (shot == nullptr)
-            return -1;
-        int mismatches = 0;
-        for (uint32_t y = 0; y < picture.getHeight(); ++y)
-            for (uint32_t x = 0; x < picture.getWidth(); ++x)
-                mismatches += (XGetPixel(shot, int(x), int(y)) & 0xffffff) != (picture.pixel(x, y) & 0xffffff);
-        XDestroyImage(shot);
-        return mismatches;
+        return hollowave_test::windowMismatches(display(), window, reference->render());
     }
 
     static void xdotool(const std::string& arguments)
@@ -352,6 +344,46 @@ TEST_F(ClapGuiTest, MetersReachTheEditorOnlyOnTicksWithTheLatestValue)
 
     plugin.close();
     plugin.plugin()->deactivate(plugin.plugin());
+}
+
+// A hidden editor costs the host nothing: no timer and no watch on its X connection until it is
+// shown again, and then the editor catches up with what the host changed meanwhile.
+TEST_F(ClapGuiTest, AHiddenEditorHoldsNoTimerNorWatchAndCatchesUpWhenShown)
+{
+    RecordingHost host(kEditorHost);
+    PluginHandle plugin(*sModule->entry(), host);
+    const clap_plugin_t* p = plugin.plugin();
+    ASSERT_TRUE(plugin.open(fParent));
+    const Window editor = editorWindow();
+    ASSERT_NE(editor, 0u);
+    settle(host, p);
+    ASSERT_EQ(host.timers.size(), 1u);
+    ASSERT_EQ(host.fds.size(), 1u);
+
+    ASSERT_TRUE(plugin.gui()->hide(p));
+    EXPECT_TRUE(host.timers.empty()) << "a hidden editor is not ticked";
+    EXPECT_TRUE(host.fds.empty()) << "a hidden editor's connection is not watched";
+    XWindowAttributes attributes{};
+    XSync(display(), False);
+    XGetWindowAttributes(display(), editor, &attributes);
+    EXPECT_NE(attributes.map_state, IsViewable);
+
+    // The host moves the threshold while the editor is hidden.
+    InputEvents in;
+    OutputEvents out;
+    in.addParamValue(0, kThreshold, -12.0);
+    plugin.params()->flush(p, in.list(), out.list());
+    settle(host, p);
+
+    ASSERT_TRUE(plugin.gui()->show(p));
+    ASSERT_EQ(host.timers.size(), 1u);
+    EXPECT_EQ(host.timers.begin()->second, 16u);
+    EXPECT_EQ(host.fds.size(), 1u);
+    EXPECT_TRUE(runUntil(host, p, [&] {
+        XSync(display(), False);
+        return mismatchesAgainstOffscreen(editor, plugin) == 0;
+    })) << "shown again, the editor ticks and shows the host's threshold";
+    plugin.close();
 }
 
 TEST_F(ClapGuiTest, WithoutAHostScaleTheSizeAskedFirstIsTheSizeTheEditorOpensAt)

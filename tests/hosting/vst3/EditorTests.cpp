@@ -12,6 +12,7 @@
 #include "Vst3EditorPicture.hpp"
 #include "Vst3ParameterIds.hpp"
 #include "Vst3X11Host.hpp"
+#include "WindowPicture.hpp"
 #include "XvfbServer.hpp"
 
 #include <X11/Xutil.h>
@@ -99,6 +100,12 @@ public:
         return children.size() == 1 ? children[0] : 0;
     }
 
+    // Pixels of the editor's window that differ from the picture, or -1 when it cannot be read.
+    int mismatchesWithEditorWindow(const DGL::RasterImage& expected) const
+    {
+        return hollowave_test::windowMismatches(display(), editorWindow(), expected);
+    }
+
     IPlugViewContentScaleSupport* scaleFace()
     {
         return queryAs<IPlugViewContentScaleSupport>(view, kIidPlugViewContentScaleSupport);
@@ -147,15 +154,7 @@ TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
     DISTRHO::UISetup setup;
     setup.scaleFactor = 1.0;
     DISTRHO::UIInstance offscreen(setup);
-    const DGL::RasterImage& expected = offscreenRender(offscreen, sent());
-    XImage* shot = XGetImage(display(), child, 0, 0, 900, 650, AllPlanes, ZPixmap);
-    ASSERT_NE(shot, nullptr);
-    int mismatches = 0;
-    for (int y = 0; y < 650; ++y)
-        for (int x = 0; x < 900; ++x)
-            mismatches += (XGetPixel(shot, x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
-    XDestroyImage(shot);
-    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(mismatchesWithEditorWindow(offscreenRender(offscreen, sent())), 0);
 
     // Closing: "close" to the controller, the ticks unregistered, the window gone.
     const size_t before = sent().size();
@@ -244,6 +243,46 @@ TEST_F(Vst3Editor, MetersReachTheEditorAtMostOncePerTick)
         EXPECT_LE(count, ticks) << "meter " << id;
 }
 
+// Every meter the host passes on from the processor reaches the editor's window on its ticks,
+// the last one (the reduction) as much as the others: after material that ducks, the window
+// shows the offscreen render with the values the controller received.
+TEST_F(Vst3Editor, EveryMeterTheHostPassesOnReachesTheWindow)
+{
+    ASSERT_EQ(openView(), kResultTrue);
+    pair->start(32, kRate);
+    AudioBlock block(32);
+    // 0.6 s: two kicks, the second 0.1 s before the end, so the reduction is still deep.
+    const int blocks = 900;
+    const auto material = hollowave::signals::kickOverBass(kRate, size_t(32 * blocks));
+    std::map<ParamID, double> received;
+    for (int b = 0; b < blocks; ++b) {
+        material.copyTo(size_t(b) * 32, 32, block.pointers);
+        block.outChanges.clear();
+        ASSERT_EQ(pair->processor->process(&block.data), kResultOk);
+        for (const auto& queue : block.outChanges.fQueues)
+            if (!queue->fPoints.empty()) {
+                controller().setParamNormalized(queue->fId, queue->fPoints.back().second);
+                received[queue->fId] = queue->fPoints.back().second;
+            }
+        if (b % 16 == 15)
+            frame.runLoop.tickTimers();
+    }
+    frame.runLoop.run(200);
+
+    DISTRHO::UISetup setup;
+    setup.scaleFactor = 1.0;
+    DISTRHO::UIInstance offscreen(setup);
+    offscreenRender(offscreen, sent());
+    for (uint32_t index = DISTRHO::kInPeak; index < DISTRHO::kParameterCount; ++index) {
+        const ParamID id = vst3Id(index);
+        ASSERT_EQ(received.count(id), 1u) << "meter " << index << " never left the processor";
+        // Every meter rests at the bottom of its range: each one moved.
+        EXPECT_GT(received[id], 0.0) << "meter " << index;
+        offscreen.parameterChanged(index, float(controller().normalizedParamToPlain(id, received[id])));
+    }
+    EXPECT_EQ(mismatchesWithEditorWindow(offscreen.render()), 0);
+}
+
 // A project loaded while the editor is open: the controller reads the processor's state and the
 // editor gets the program and the restored values within the same call, before any tick.
 TEST_F(Vst3Editor, AStateReadReachesTheOpenEditorAtOnce)
@@ -327,6 +366,54 @@ TEST_F(Vst3Editor, SizesFollowTheHostAndTheContentScale)
     EXPECT_EQ(state.width, 1350);
     EXPECT_EQ(state.height, 975);
     scale->release();
+}
+
+// A host that answers a resize request later, or never, and removes the view meanwhile: attached
+// again, the view answers the size of the window it has now, not the request left unanswered.
+TEST_F(Vst3Editor, AttachedAgainTheViewAnswersItsWindowsSizeNotAnOldRequest)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Vst3Editor&)> whileRemoved;
+    } cases[] = {
+        {"the host sizes its window before attaching again", [](Vst3Editor& t) {
+             ViewRect hostSize{0, 0, 1080, 780};
+             EXPECT_EQ(t.view->onSize(&hostSize), kResultOk);
+         }},
+        {"the content scale goes back while removed", [](Vst3Editor& t) {
+             IPlugViewContentScaleSupport* scale = t.scaleFace();
+             EXPECT_EQ(scale->setContentScaleFactor(1.0f), kResultOk);
+             scale->release();
+         }},
+    };
+    frame.fDefersAnswers = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(makeView(), nullptr);
+        view->setFrame(&frame);
+        ASSERT_EQ(view->attached(window->parent(), "X11EmbedWindowID"), kResultTrue);
+        // The editor asks for the larger size; the frame has not answered yet.
+        IPlugViewContentScaleSupport* scale = scaleFace();
+        ASSERT_EQ(scale->setContentScaleFactor(1.5f), kResultOk);
+        scale->release();
+        ASSERT_FALSE(frame.fResizes.empty());
+        EXPECT_EQ(frame.fResizes.back().right, 1350);
+        ViewRect rect{};
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_EQ(rect.right - rect.left, 1350) << "until the frame answers, the request";
+
+        ASSERT_EQ(view->removed(), kResultOk);
+        c.whileRemoved(*this);
+        ASSERT_EQ(view->attached(window->parent(), "X11EmbedWindowID"), kResultTrue);
+        frame.runLoop.run(50);
+        const WindowState state = windowState(display(), editorWindow());
+        ASSERT_TRUE(state.exists);
+        ASSERT_EQ(view->getSize(&rect), kResultOk);
+        EXPECT_EQ(rect.right - rect.left, state.width);
+        EXPECT_EQ(rect.bottom - rect.top, state.height);
+        EXPECT_NE(state.width, 1350);
+        closeView();
+    }
 }
 
 // Hosts that call out of order or hand over what the view cannot use: a clear answer and a

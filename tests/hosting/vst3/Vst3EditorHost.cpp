@@ -80,12 +80,15 @@ tresult TestFrame::queryInterface(const uint8_t* iid, void** obj)
     return kNoInterface;
 }
 
-// As Ardour does it: the view is asked whether it can resize and gets its new size at once.
+// As Ardour does it: the view is asked whether it can resize and gets its new size at once
+// (unless the frame defers its answer).
 tresult TestFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
     if (view == nullptr || newSize == nullptr)
         return kInvalidArgument;
     fResizes.push_back(*newSize);
+    if (fDefersAnswers)
+        return kResultOk;
     if (view->canResize() != kResultTrue)
         return kResultFalse;
     return view->onSize(newSize);

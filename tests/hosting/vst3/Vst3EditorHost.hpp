@@ -1,8 +1,8 @@
 // The host's side of a VST3 editor, on every platform: a frame that resizes the view the way
-// Ardour does (can-resize and on-size inside resize-view), and a run loop that, like Ardour's,
-// counts nothing and answers no queries and keeps the timers and descriptors registered with it
-// (Linux editors tick from it; Windows editors run a window timer of their own). The host's
-// window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp.
+// Ardour does (can-resize and on-size inside resize-view) or answers later, and a run loop that,
+// like Ardour's, counts nothing and answers no queries and keeps the timers and descriptors
+// registered with it (Linux editors tick from it; Windows editors run a window timer of their
+// own). The host's window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp.
 #pragma once
 
 #include "Vst3TestHost.hpp"
@@ -58,6 +58,9 @@ public:
     TestRunLoop runLoop;
     // Off: the frame answers the run-loop query with success and a null pointer (seen in hosts).
     bool fOffersRunLoop = true;
+    // On: the frame takes a resize request and answers it later, if at all (hosts that resize
+    // their window first and call on-size once it has its new size).
+    bool fDefersAnswers = false;
     std::vector<ViewRect> fResizes;
 };
 
