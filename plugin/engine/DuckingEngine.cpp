@@ -31,6 +31,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 #ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
 uint64_t gDetectorPathChunks[DuckingEngine::kDetectorPathCount];
 uint64_t gZonePathChunks[DuckingEngine::kZonePathCount];
+bool gFourLanesEverywhere = false;
 #endif
 
 // Test builds count the paths each chunk takes; the product pays nothing for it.
@@ -54,6 +55,10 @@ bool gUseAvx = __builtin_cpu_supports("avx");
 // loops leave them out, since two pairs side by side are no faster there.
 inline bool fourLanesNative() noexcept
 {
+#ifdef HOLLOWAVE_COUNT_ENGINE_PATHS
+    if (gFourLanesEverywhere)
+        return true;
+#endif
 #if HOLLOWAVE_AVX_PATH
     return gUseAvx;
 #else
@@ -364,6 +369,11 @@ uint64_t DuckingEngine::chunksOn(DetectorPath path) noexcept
 uint64_t DuckingEngine::chunksOn(ZonePath path) noexcept
 {
     return gZonePathChunks[int(path)];
+}
+
+void DuckingEngine::runFourLanesEverywhere(bool on) noexcept
+{
+    gFourLanesEverywhere = on;
 }
 
 void DuckingEngine::clearPathCounts() noexcept

@@ -99,6 +99,10 @@ public:
     static uint64_t chunksOn(DetectorPath path) noexcept;
     static uint64_t chunksOn(ZonePath path) noexcept;
     static void clearPathCounts() noexcept;
+    // Test builds only: the four-lane loops on whichever build of the loops runs, as two pairs
+    // side by side where four lanes are no register, so that they meet the recipe on processors
+    // without AVX too. Not for use while another thread processes.
+    static void runFourLanesEverywhere(bool on) noexcept;
 #endif
 
     // Fields in their stated order; the frame reads and writes the public ones directly.

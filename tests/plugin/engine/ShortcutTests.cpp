@@ -176,9 +176,10 @@ bool needsFourLanes(ZonePath path)
            path == ZonePath::transparentFourLanes;
 }
 
-void matchThePlainRecipe()
+// `fourLanes`: the engine runs its four-lane loops (the AVX build of the loops, or any build
+// told to), so the scenarios must take the four-lane loops they claim.
+void matchThePlainRecipe(bool fourLanes)
 {
-    const bool fourLanes = DuckingEngine::vectorPath() == DuckingEngine::VectorPath::avx;
     std::mt19937 random(7);
     for (const Scenario& s : scenarios()) {
         SCOPED_TRACE(s.name);
@@ -279,13 +280,26 @@ TEST(Shortcuts, MatchThePlainRecipeSampleForSample)
 {
     VectorPathScope scope;
     ASSERT_TRUE(DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::baseline));
-    matchThePlainRecipe();
+    matchThePlainRecipe(false);
 }
 
 TEST(Shortcuts, MatchThePlainRecipeOverTheAvxPath)
 {
     VectorPathScope scope;
     if (!DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::avx))
-        GTEST_SKIP() << "no AVX on this processor or in this build";
-    matchThePlainRecipe();
+        GTEST_SKIP() << "no AVX on this processor or in this build: the four-lane loops meet the recipe "
+                        "in FourLaneLoopsMatchThePlainRecipeOnEveryProcessor instead";
+    matchThePlainRecipe(true);
+}
+
+// The four-lane loops are the AVX build's, but their operations are the same lane by lane
+// wherever they run: on the baseline and portable builds (two pairs side by side) they meet the
+// recipe too, so a fault in them shows on every machine, not only on one with AVX.
+TEST(Shortcuts, FourLaneLoopsMatchThePlainRecipeOnEveryProcessor)
+{
+    VectorPathScope scope;
+    ASSERT_TRUE(DuckingEngine::selectVectorPath(DuckingEngine::VectorPath::baseline));
+    DuckingEngine::runFourLanesEverywhere(true);
+    matchThePlainRecipe(true);
+    DuckingEngine::runFourLanesEverywhere(false);
 }
