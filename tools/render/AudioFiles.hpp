@@ -11,21 +11,28 @@ struct sf_private_tag;
 
 namespace hollowave::render {
 
-class InputFile {
+// Stereo blocks from somewhere: a file, or a file at another rate brought to the render's.
+class StereoReader {
+public:
+    virtual ~StereoReader() = default;
+    // Fills `count` frames of left and right; frames past the end read as zero. False on a
+    // read error.
+    virtual bool readStereo(float* left, float* right, uint32_t count) = 0;
+};
+
+class InputFile final : public StereoReader {
 public:
     // Empty pointer and a one-line reason when the file is missing, unreadable or has more
     // than two channels.
     static std::unique_ptr<InputFile> open(const std::string& path, std::string& error);
-    ~InputFile();
+    ~InputFile() override;
 
     double sampleRate() const { return fSampleRate; }
     int64_t frames() const { return fFrames; }
     int channels() const { return fChannels; }
     const std::string& path() const { return fPath; }
 
-    // Fills `count` frames of left and right; frames past the end of the file read as zero.
-    // False on a read error.
-    bool readStereo(float* left, float* right, uint32_t count);
+    bool readStereo(float* left, float* right, uint32_t count) override;
 
 private:
     InputFile() = default;

@@ -5,6 +5,7 @@
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
 #include "ReductionPlot.hpp"
+#include "ResampledInput.hpp"
 
 #include <sndfile.h>
 
@@ -37,15 +38,21 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
     std::unique_ptr<InputFile> main = InputFile::open(options.mainPath, error);
     if (!main)
         return kRenderBadInput;
-    std::unique_ptr<InputFile> sidechain;
+    std::unique_ptr<StereoReader> sidechain;
     if (!options.sidechainPath.empty()) {
-        sidechain = InputFile::open(options.sidechainPath, error);
-        if (!sidechain)
+        std::unique_ptr<InputFile> key = InputFile::open(options.sidechainPath, error);
+        if (!key)
             return kRenderBadInput;
-        if (sidechain->sampleRate() != main->sampleRate()) {
-            error = "the sidechain runs at " + std::to_string(int(sidechain->sampleRate())) + " Hz and the main input at " +
-                    std::to_string(int(main->sampleRate())) + " Hz; resample one of them first";
-            return kRenderBadInput;
+        const double keyRate = key->sampleRate();
+        if (keyRate == main->sampleRate()) {
+            sidechain = std::move(key);
+        } else {
+            sidechain = ResampledInput::create(std::move(key), keyRate, main->sampleRate(), error);
+            if (!sidechain)
+                return kRenderBadInput;
+            summary.sidechainNote = "the sidechain runs at " + std::to_string(int(keyRate)) +
+                                    " Hz: resampled to the main input's " + std::to_string(int(main->sampleRate())) +
+                                    " Hz (libsoxr, very high quality)";
         }
     }
     for (const std::string* input : {&options.mainPath, &options.sidechainPath}) {

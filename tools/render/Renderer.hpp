@@ -24,6 +24,7 @@ struct RenderSummary {
     double averageReductionDb = 0.0; // over all frames, from the per-block reduction meter
     double reducingShare = 0.0;      // share of frames in blocks reducing by 0.1 dB or more
     DuckSummary ducks;               // how deep, how often, how fast it recovers
+    std::string sidechainNote;       // one line when the sidechain was resampled, else empty
 };
 
 // Renders options.mainPath (and sidechainPath) into options.outputPath. On failure returns

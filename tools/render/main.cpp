@@ -73,6 +73,8 @@ int main(int argc, char** argv)
         return status;
     }
 
+    if (!summary.sidechainNote.empty())
+        std::fprintf(stderr, "hollowave-render: %s\n", summary.sidechainNote.c_str());
     std::printf("rendered %s: %.2f s\n", options.outputPath.c_str(), summary.seconds);
     std::printf("  peak input     %7.2f dB\n", summary.peakInputDb);
     std::printf("  peak output    %7.2f dB\n", summary.peakOutputDb);

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -235,7 +236,6 @@ TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)
 {
     using namespace hollowave::signals;
     writeAudio(path("main.wav"), stereo(bassLine(48000, 4800), bassLine(48000, 4800)));
-    writeAudio(path("key44.wav"), stereo(bassLine(44100, 4410), bassLine(44100, 4410), 44100));
     Audio surround;
     surround.channels = 3;
     surround.interleaved.assign(3 * 4800, 0.1f);
@@ -254,7 +254,6 @@ TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)
     const Case cases[] = {
         {{path("missing.wav").string(), "-o", out}, "cannot read"},
         {{path("junk.wav").string(), "-o", out}, "cannot read"},
-        {{main, "--sidechain", path("key44.wav").string(), "-o", out}, "44100 Hz"},
         {{path("surround.wav").string(), "-o", out}, "3 channels"},
         {{main, "-o", out, "--set", "loudness=3"}, "frequency, width, threshold"},
         {{main, "-o", out, "--set", "in_peak=3"}, "is a meter"},
@@ -272,11 +271,57 @@ TEST_F(RenderTool, BadInputGetsOneClearLineStatusTwoAndLeavesNothingBehind)
         const std::string firstLine = run.output.substr(0, run.output.find('\n'));
         EXPECT_EQ(firstLine.rfind("hollowave-render: ", 0), 0u) << run.output;
         EXPECT_NE(firstLine.find(c.says), std::string::npos) << firstLine;
-        EXPECT_EQ(filesIn(), (std::vector<std::string>{"junk.wav", "key44.wav", "main.wav", "surround.wav"}))
+        EXPECT_EQ(filesIn(), (std::vector<std::string>{"junk.wav", "main.wav", "surround.wav"}))
             << firstLine;
     }
     // The input asked to be overwritten is intact.
     EXPECT_EQ(readAudio(path("main.wav")).frames(), 4800u);
+}
+
+// A kick recorded at 44.1 or 96 kHz keys a bass at 48 kHz as the same kick made at 48 kHz does:
+// resampled, not refused, and in time. The measure is the largest change of the output's level
+// against the plug-in run with the kick made at 48 kHz, where the bass plays: resampling alone
+// moves it by 0.01 to 0.07 dB (the kick made at 96 kHz is itself a hair different), a key one
+// millisecond late by more than 4 dB (the control below).
+TEST_F(RenderTool, ASidechainAtAnotherRateIsResampledInTime)
+{
+    using namespace hollowave::signals;
+    const size_t seconds = 3;
+    const Audio main = stereo(bassLine(48000, 48000 * seconds), bassLine(48000, 48000 * seconds));
+    writeAudio(path("main.wav"), main);
+    const std::vector<float> nativeKick = kickPattern(48000, 48000 * seconds);
+    const Audio native = stereo(nativeKick, nativeKick);
+    const Audio expected = processInProcess(main, &native, 512, {}, 0);
+    auto largestLevelChangeDb = [&](const Audio& output) {
+        double largest = 0.0;
+        for (size_t i = 0; i < output.frames(); ++i) {
+            const double dry = std::fabs(main.at(i, 0));
+            if (dry > 0.05)
+                largest = std::max(largest, std::fabs(output.at(i, 0) - expected.at(i, 0)) / dry);
+        }
+        return 20.0 * std::log10(1.0 + largest);
+    };
+
+    std::vector<float> lateKick(48, 0.0f);
+    lateKick.insert(lateKick.end(), nativeKick.begin(), nativeKick.end() - 48);
+    const Audio late = stereo(lateKick, lateKick);
+    EXPECT_GT(largestLevelChangeDb(processInProcess(main, &late, 512, {}, 0)), 0.5);
+
+    for (const int rate : {44100, 96000}) {
+        SCOPED_TRACE(rate);
+        const std::vector<float> kick = kickPattern(rate, size_t(rate) * seconds);
+        writeAudio(path("key.wav"), stereo(kick, kick, rate));
+        const ToolRun run = renderTool({path("main.wav").string(), "--sidechain", path("key.wav").string(), "-o",
+                                        path("out.wav").string(), "--program", "0"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("hollowave-render: the sidechain runs at " + std::to_string(rate) +
+                                  " Hz: resampled to the main input's 48000 Hz"),
+                  std::string::npos)
+            << run.output;
+        const Audio rendered = readAudio(path("out.wav"));
+        ASSERT_EQ(rendered.frames(), expected.frames());
+        EXPECT_LT(largestLevelChangeDb(rendered), 0.2);
+    }
 }
 
 // --list shows what --set and --program accept without the source: each control's range, unit
