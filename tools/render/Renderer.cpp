@@ -4,6 +4,7 @@
 #include "DemoSignals.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
+#include "ProcessFrame.hpp"
 #include "ReductionPlot.hpp"
 #include "ResampledInput.hpp"
 
@@ -87,10 +88,16 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
         instance.setParameterValue(setting.index, setting.value);
     instance.activate();
 
+    // The blocks go through the process frame as in every module: without a sidechain file the
+    // key ports have no buffer and read silence, as a host's unconnected sidechain does.
+    DISTRHO::AudioThreadDiagnostics diagnostics;
+    DISTRHO::ProcessFrame frame(instance, diagnostics);
     std::vector<float> mainL(block), mainR(block), keyL(block), keyR(block), outL(block), outR(block);
     const float* inputs[4] = {mainL.data(), mainR.data(), sidechain ? keyL.data() : nullptr,
                               sidechain ? keyR.data() : nullptr};
     float* outputs[2] = {outL.data(), outR.data()};
+    frame.connectInputs(0, 4, inputs, 4);
+    frame.connectOutputs(0, 2, outputs, 2);
 
     const int64_t total = main->frames();
     std::vector<float> reductionPerBlock;
@@ -104,7 +111,7 @@ int renderFiles(const RenderOptions& options, RenderSummary& summary, std::strin
             error = "reading the input failed after " + std::to_string(done) + " frames";
             return kRenderBadInput;
         }
-        instance.run(inputs, outputs, frames);
+        frame.run(frames);
         if (!output->writeStereo(outL.data(), outR.data(), frames)) {
             error = "writing '" + options.outputPath + "' failed (disk full?)";
             return kRenderWriteFailed;
