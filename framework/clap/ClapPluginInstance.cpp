@@ -13,17 +13,11 @@ namespace DISTRHO {
 
 namespace {
 
-std::string portShapeCondition(const ClapPortLayout& layout)
+std::string portShapeCondition(const PluginDescription& description)
 {
-    auto channels = [](const std::vector<ClapPort>& ports) {
-        uint32_t count = 0;
-        for (const ClapPort& port : ports)
-            count += port.channelCount;
-        return count;
-    };
     char text[96];
-    std::snprintf(text, sizeof text, "channel counts == %u inputs and %u outputs", channels(layout.inputs),
-                  channels(layout.outputs));
+    std::snprintf(text, sizeof text, "channel counts == %u inputs and %u outputs",
+                  unsigned(description.audioInputs.size()), unsigned(description.audioOutputs.size()));
     return text;
 }
 
@@ -39,7 +33,7 @@ void copyText(char (&field)[N], const std::string& text) noexcept
 ClapPluginInstance::ClapPluginInstance(const clap_host_t* host, const clap_plugin_descriptor_t* descriptor)
     : fClapPlugin(), fHost(host), fPlugin(),
       fPorts(ClapPortLayout::gather(fPlugin.description().audioInputs, fPlugin.description().audioOutputs)),
-      fPortShapeCondition(portShapeCondition(fPorts)), fCache(fPlugin.parameterCount()),
+      fPortShapeCondition(portShapeCondition(fPlugin.description())), fCache(fPlugin.parameterCount()),
       fFrame(fPlugin, fAudioDiagnostics)
 {
     fEditor = createClapEditor({fHost, fPlugin, fCache, fEditorQueue, fCurrentProgram});
