@@ -98,6 +98,20 @@ inline float clampParameter(uint32_t index, float value) noexcept
     return value;
 }
 
+// Digits after the point of each knob's value text; the unit stands in the caption instead.
+constexpr int knobDecimals(uint32_t index) noexcept
+{
+    return index == kWidth || index == kRatio || index == kAttack || index == kKeyWidth || index == kOutput ? 1 : 0;
+}
+
+// A finite value as its knob shows it: limited to its range, then rounded to the knob's digits.
+// Every bound of the table has at most those digits, so the rounding never leaves the range.
+inline float roundAsShown(uint32_t index, float value) noexcept
+{
+    const double scale = knobDecimals(index) == 1 ? 10.0 : 1.0;
+    return clampParameter(index, float(std::round(double(clampParameter(index, value)) * scale) / scale));
+}
+
 constexpr uint32_t kProgramCount = 6;
 
 constexpr const char* kProgramNames[kProgramCount] = {

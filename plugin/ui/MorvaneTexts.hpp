@@ -94,14 +94,6 @@ inline const char* helpLineText(int32_t hoverIndex, const float* values) noexcep
     return "Inserta en la pista que cede espacio y envia la pista protagonista al sidechain.";
 }
 
-// Digits after the point of each knob's value text; the unit stands in the caption instead.
-constexpr int knobDecimals(int32_t index) noexcept
-{
-    return index == kWidth || index == kRatio || index == kAttack || index == kKeyWidth || index == kOutput
-               ? 1
-               : 0;
-}
-
 // Fixed-point text of a value, as printf's "%.Nf" gives it in the C locale, plus a suffix, cut to
 // fit the buffer as snprintf would. Hosts often switch the process to a locale with a decimal
 // comma; the editor's numbers must not follow it.

@@ -1,7 +1,6 @@
 #include "ReductionPlot.hpp"
 
-#include "NanoVG.hpp"
-#include "RasterImage.hpp"
+#include "PlotPicture.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,22 +17,14 @@ constexpr float kLeft = 64.0f, kRight = 16.0f, kTop = 36.0f, kBottom = 36.0f;
 bool writeReductionPlot(const std::string& path, const std::vector<float>& reductionDb, double secondsPerBlock,
                         const DuckSummary& ducks, std::string& error)
 {
-    DGL::RasterImage image(kWidth, kHeight);
-    DGL::NanoVG vg;
-    vg.beginFrame(image);
-    vg.loadSharedResources();
-    vg.fontFace("__dpf_dejavusans_ttf__");
+    PlotPicture picture(kWidth, kHeight);
+    DGL::NanoVG& vg = picture.vg;
 
     const float plotWidth = kWidth - kLeft - kRight;
     const float plotHeight = kHeight - kTop - kBottom;
     const float peak = reductionDb.empty() ? 0.0f : *std::max_element(reductionDb.begin(), reductionDb.end());
     const float range = std::max(6.0f, std::ceil(peak / 3.0f) * 3.0f); // whole 3 dB steps
     const double seconds = double(reductionDb.size()) * secondsPerBlock;
-
-    vg.beginPath();
-    vg.rect(0, 0, kWidth, kHeight);
-    vg.fillColor(17, 21, 27);
-    vg.fill();
 
     // dB grid, 0 at the top.
     vg.fontSize(13.0f);
@@ -93,9 +84,6 @@ bool writeReductionPlot(const std::string& path, const std::vector<float>& reduc
         vg.stroke();
     }
 
-    vg.textAlign(DGL::NanoVG::Align(DGL::NanoVG::ALIGN_LEFT | DGL::NanoVG::ALIGN_MIDDLE));
-    vg.fontSize(15.0f);
-    vg.fillColor(230, 236, 242);
     char title[200];
     const double minutes = seconds / 60.0;
     if (ducks.ducks > 0)
@@ -106,14 +94,7 @@ bool writeReductionPlot(const std::string& path, const std::vector<float>& reduc
                       ducks.recovered, ducks.ducks, ducks.medianRecoverySeconds);
     else
         std::snprintf(title, sizeof title, "gain reduction over %.1f s: none", seconds);
-    vg.text(kLeft, kTop / 2.0f, title);
-    vg.endFrame();
-
-    if (!image.writePng(path.c_str())) {
-        error = "cannot write the plot '" + path + "'";
-        return false;
-    }
-    return true;
+    return picture.write(path, kLeft, kTop / 2.0f, title, error);
 }
 
 } // namespace hollowave::render

@@ -52,6 +52,8 @@ const char* renderUsage()
 {
     return "usage: hollowave-render MAIN [--sidechain KEY] -o OUT [--program N] [--set symbol=value]...\n"
            "                        [--block N] [--report METERS.csv] [--plot REDUCTION.png]\n"
+           "       hollowave-render MAIN [--sidechain KEY] --learn [-o OUT] [--program N] [--set symbol=value]...\n"
+           "                        [--plot PICTURE.png]\n"
            "       hollowave-render --make-demo FOLDER\n"
            "Runs MAIN (and the sidechain KEY) through Morvane Hollowave and writes OUT; the format\n"
            "follows OUT's extension (.wav, .flac, .aiff, .caf...), 32-bit float where it allows.\n"
@@ -59,7 +61,11 @@ const char* renderUsage()
            "  --set symbol=value   set one parameter, after the program; repeatable\n"
            "  --block N            host block size in frames (default 512)\n"
            "  --report FILE.csv    the four meters after every block\n"
-           "  --plot FILE.png      the gain-reduction curve over time\n"
+           "  --plot FILE.png      the gain-reduction curve over time; with --learn also FILE-learn.png,\n"
+           "                       the band energies and the proposed cut\n"
+           "  --learn              propose settings from the material: symbol=value lines on standard\n"
+           "                       output, why on standard error; with -o, render with them (on top of\n"
+           "                       --program; every --set is kept and the rest placed around it)\n"
            "  --make-demo FOLDER   write the demo material (bass.wav, kick.wav) and stop\n"
            "  --list               list the parameters (range, unit, default) and the programs\n";
 }
@@ -125,6 +131,8 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--plot") {
             if (!value(options.plotPath))
                 return fail("--plot needs a file");
+        } else if (argument == "--learn") {
+            options.learn = true;
         } else if (argument == "--make-demo") {
             if (!value(options.demoFolder))
                 return fail("--make-demo needs a folder");
@@ -169,7 +177,7 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
     if (options.demoFolder.empty()) {
         if (options.mainPath.empty())
             return fail("no main input file");
-        if (options.outputPath.empty())
+        if (options.outputPath.empty() && !options.learn)
             return fail("no output file (-o OUT)");
     }
     result.options = std::move(options);

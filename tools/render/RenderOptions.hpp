@@ -23,6 +23,7 @@ struct RenderOptions {
     std::string reportPath; // empty: no report
     std::string plotPath;   // empty: no plot
     std::string demoFolder; // --make-demo: write the demo material there and stop
+    bool learn = false;     // --learn: propose settings from the material (OUT then optional)
 };
 
 struct ParseResult {

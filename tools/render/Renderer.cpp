@@ -6,7 +6,7 @@
 #include "PluginInstance.hpp"
 #include "ProcessFrame.hpp"
 #include "ReductionPlot.hpp"
-#include "ResampledInput.hpp"
+#include "RenderInputs.hpp"
 
 #include <sndfile.h>
 
@@ -36,26 +36,12 @@ struct ReportFile {
 int renderFiles(const RenderOptions& options, RenderSummary& summary, std::string& error,
                 const std::function<void(double)>& progress)
 {
-    std::unique_ptr<InputFile> main = InputFile::open(options.mainPath, error);
-    if (!main)
+    RenderInputs files;
+    if (!openRenderInputs(options, files, error))
         return kRenderBadInput;
-    std::unique_ptr<StereoReader> sidechain;
-    if (!options.sidechainPath.empty()) {
-        std::unique_ptr<InputFile> key = InputFile::open(options.sidechainPath, error);
-        if (!key)
-            return kRenderBadInput;
-        const double keyRate = key->sampleRate();
-        if (keyRate == main->sampleRate()) {
-            sidechain = std::move(key);
-        } else {
-            sidechain = ResampledInput::create(std::move(key), keyRate, main->sampleRate(), error);
-            if (!sidechain)
-                return kRenderBadInput;
-            summary.sidechainNote = "the sidechain runs at " + std::to_string(int(keyRate)) +
-                                    " Hz: resampled to the main input's " + std::to_string(int(main->sampleRate())) +
-                                    " Hz (libsoxr, very high quality)";
-        }
-    }
+    InputFile* main = files.main.get();
+    StereoReader* sidechain = files.sidechain.get();
+    summary.sidechainNote = files.sidechainNote;
     for (const std::string* input : {&options.mainPath, &options.sidechainPath}) {
         if (!input->empty() && (sameFile(*input, options.outputPath) || sameFile(*input, options.reportPath) ||
                                 sameFile(*input, options.plotPath))) {

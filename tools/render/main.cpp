@@ -1,4 +1,6 @@
 // hollowave-render: Morvane Hollowave as an offline effect, from audio files to an audio file.
+#include "LearnFiles.hpp"
+#include "LearnPlot.hpp"
 #include "Renderer.hpp"
 
 #include <unistd.h>
@@ -23,6 +25,53 @@ void drawProgress(double fraction)
     std::fflush(stderr);
 }
 
+// Learn: the proposal on standard output, why on standard error. Returns kRenderOk when the
+// material gave a whole proposal, and fills `options` with it for a render after.
+int learn(RenderOptions& options, const std::function<void(double)>& progress)
+{
+    FileLearning learning;
+    std::string error;
+    if (!learnFromFiles(options, learning, error, progress)) {
+        std::fprintf(stderr, "hollowave-render: %s\n", error.c_str());
+        return kRenderBadInput;
+    }
+    const hollowave::analysis::LearnProposal& proposal = learning.proposal;
+    if (!learning.sidechainNote.empty())
+        std::fprintf(stderr, "hollowave-render: %s\n", learning.sidechainNote.c_str());
+    const std::string lines = hollowave::analysis::proposalLines(proposal);
+    size_t lineStart = 0;
+    for (const auto& setting : proposal.settings) {
+        const size_t lineEnd = lines.find('\n', lineStart);
+        std::fprintf(stderr, "%s: %s\n", lines.substr(lineStart, lineEnd - lineStart).c_str(), setting.reason.c_str());
+        lineStart = lineEnd + 1;
+    }
+    std::fputs(lines.c_str(), stdout);
+    std::fflush(stdout);
+    if (proposal.verdict != hollowave::analysis::LearnVerdict::kProposed) {
+        std::fprintf(stderr, "hollowave-render: %s\n", proposal.problem.c_str());
+        return kRenderBadInput;
+    }
+
+    // What the render runs: the base (program and explicit settings), the proposal on the rest.
+    hollowave::analysis::LearnBase values = learnBase(options);
+    for (const auto& setting : proposal.settings)
+        values.values[setting.index] = setting.value;
+    if (!options.plotPath.empty()) {
+        const std::string path = learnPlotPath(options.plotPath);
+        if (!writeLearnPlot(path, proposal, values.values, learning.sampleRate, learning.withKey, error)) {
+            std::fprintf(stderr, "hollowave-render: %s\n", error.c_str());
+            return kRenderWriteFailed;
+        }
+    }
+    // The proposal first, the explicit settings after it, so they win.
+    std::vector<ParameterSetting> settings;
+    for (const auto& setting : proposal.settings)
+        settings.push_back({setting.index, setting.value});
+    settings.insert(settings.end(), options.settings.begin(), options.settings.end());
+    options.settings = std::move(settings);
+    return kRenderOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,7 +89,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "hollowave-render: %s\n%s", parsed.error.c_str(), renderUsage());
         return kRenderBadInput;
     }
-    const RenderOptions& options = *parsed.options;
+    RenderOptions options = *parsed.options;
     std::string error;
 
     if (!options.demoFolder.empty()) {
@@ -63,6 +112,12 @@ int main(int argc, char** argv)
         shown = true;
         progress(fraction);
     };
+
+    if (options.learn) {
+        const int learned = learn(options, progress ? std::function<void(double)>(maybeProgress) : nullptr);
+        if (learned != kRenderOk || options.outputPath.empty())
+            return learned;
+    }
 
     RenderSummary summary;
     const int status = renderFiles(options, summary, error, progress ? std::function<void(double)>(maybeProgress) : nullptr);

@@ -78,6 +78,56 @@ inline DuckingMaterial keyBursts(double sampleRate, size_t frames, double second
     return kickOverBass(sampleRate, frames, 60.0 / secondsApart);
 }
 
+// Pink noise (3 dB less power per octave, equal power per third-octave band): white noise
+// through Paul Kellet's three-pole "economy" filter, within 0.5 dB of -3 dB an octave above
+// 40 Hz, scaled to about `amplitude` peak.
+inline std::vector<float> pinkNoise(double amplitude, size_t frames, uint32_t seed = 777)
+{
+    std::vector<float> out = noise(1.0, frames, seed);
+    double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+    for (float& sample : out) {
+        const double white = sample;
+        b0 = 0.99765 * b0 + white * 0.0990460;
+        b1 = 0.96300 * b1 + white * 0.2965164;
+        b2 = 0.57000 * b2 + white * 1.0526913;
+        sample = float(amplitude * 0.11 * (b0 + b1 + b2 + white * 0.1848));
+    }
+    return out;
+}
+
+// Bursts of noise a third of an octave wide around `centre` Hz (white noise through two band-pass
+// biquads, RBJ constant-peak form), `burstSeconds` long every `periodSeconds`, with 5 ms fades,
+// silent between them: a key whose band and timing a test knows.
+inline std::vector<float> bandNoiseBursts(double centre, double amplitude, double sampleRate, size_t frames,
+                                          double burstSeconds = 0.3, double periodSeconds = 1.0, uint32_t seed = 99)
+{
+    const std::vector<float> white = noise(1.0, frames, seed);
+    const double w0 = kTwoPi * centre / sampleRate;
+    const double q = 4.32; // a third of an octave
+    const double alpha = std::sin(w0) / (2.0 * q);
+    const double a0 = 1.0 + alpha;
+    const double b0 = alpha / a0, a1 = -2.0 * std::cos(w0) / a0, a2 = (1.0 - alpha) / a0;
+    std::vector<float> out(frames);
+    double x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
+    const size_t period = size_t(periodSeconds * sampleRate), burst = size_t(burstSeconds * sampleRate);
+    const double fade = 0.005 * sampleRate;
+    for (size_t i = 0; i < frames; ++i) {
+        double x = white[i];
+        for (int s = 0; s < 2; ++s) {
+            const double y = b0 * x - b0 * x2[s] - a1 * y1[s] - a2 * y2[s];
+            x2[s] = x1[s];
+            x1[s] = x;
+            y2[s] = y1[s];
+            y1[s] = y;
+            x = y;
+        }
+        const size_t inPeriod = i % period;
+        const double edge = inPeriod < burst ? std::fmin(1.0, std::fmin(double(inPeriod), double(burst - inPeriod)) / fade) : 0.0;
+        out[i] = float(amplitude * 4.0 * edge * x);
+    }
+    return out;
+}
+
 // The samples no host should pass and some do: not-a-number, both infinities, values near the
 // float's limits, a denormal and a negative zero, with one ordinary sample among them.
 constexpr float kHostileValues[] = {std::numeric_limits<float>::quiet_NaN(),

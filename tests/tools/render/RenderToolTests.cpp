@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,15 +72,16 @@ Audio stereo(const std::vector<float>& left, const std::vector<float>& right, in
 
 struct ToolRun {
     int status;
-    std::string output; // standard output and standard error together
+    std::string output; // standard output, and standard error unless it went to a file
 };
 
-ToolRun renderTool(const std::vector<std::string>& arguments)
+// Standard error goes into `errorFile` when one is named, else along with standard output.
+ToolRun renderTool(const std::vector<std::string>& arguments, const fs::path& errorFile = {})
 {
     std::string command = HOLLOWAVE_RENDER;
     for (const std::string& argument : arguments)
         command += " '" + argument + "'";
-    command += " 2>&1";
+    command += errorFile.empty() ? " 2>&1" : " 2>'" + errorFile.string() + "'";
     ToolRun run{-1, {}};
     std::FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -391,4 +393,127 @@ TEST(DuckStatistics, CountsDepthsAndRecoveries)
     EXPECT_NEAR(s.averageDepthDb, (6.0 + 3.0 + 2.0) / 3.0, 1e-9);
     EXPECT_NEAR(s.medianRecoverySeconds, (0.3 + 0.1) / 2.0, 1e-9);
     EXPECT_NEAR(s.reducingShare, 0.5, 1e-9);
+}
+
+namespace {
+
+struct SplitRun {
+    int status;
+    std::string out, err;
+};
+
+SplitRun renderToolSplit(const std::vector<std::string>& arguments, const fs::path& errorFile)
+{
+    const ToolRun run = renderTool(arguments, errorFile);
+    SplitRun split{run.status, run.output, {}};
+    std::ifstream err(errorFile);
+    split.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return split;
+}
+
+// The symbol=value lines of a proposal, in their order.
+std::vector<std::pair<uint32_t, float>> proposalIn(const std::string& out)
+{
+    std::vector<std::pair<uint32_t, float>> settings;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        for (uint32_t i = 0; i < DISTRHO::kInputParameterCount; ++i)
+            if (line.compare(0, equals, DISTRHO::kParameterTable[i].symbol) == 0)
+                settings.emplace_back(i, std::stof(line.substr(equals + 1)));
+    }
+    return settings;
+}
+
+} // namespace
+
+// Learn on the demo: a proposal in table order with a reason for each line, a picture, and a
+// render with it that ducks on every kick and comes back after each.
+TEST_F(RenderTool, LearnOnTheDemoProposesSettingsThatDuckEveryKick)
+{
+    ASSERT_EQ(renderTool({"--make-demo", fFolder.string()}).status, 0);
+    const SplitRun run = renderToolSplit({path("bass.wav").string(), "--sidechain", path("kick.wav").string(), "--learn",
+                                          "-o", path("learned.wav").string(), "--plot", path("cut.png").string()},
+                                         path("stderr.txt"));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto proposal = proposalIn(run.out);
+    ASSERT_GE(proposal.size(), 9u) << run.out;
+    for (size_t i = 0; i < proposal.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LT(proposal[i - 1].first, proposal[i].first) << "parameter-table order";
+        }
+        const char* symbol = DISTRHO::kParameterTable[proposal[i].first].symbol;
+        EXPECT_NE(("\n" + run.err).find(std::string("\n") + symbol + "="), std::string::npos) << symbol << " has no reason\n"
+                                                                                          << run.err;
+    }
+    EXPECT_NE(run.err.find("frequency="), std::string::npos);
+    EXPECT_NE(run.err.find(": the key covers the main most between "), std::string::npos) << run.err;
+    // 20 s of the demo: seven kicks in every eight seconds.
+    EXPECT_NE(run.out.find("ducks          18 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("18 of 18 ducks back under 0.1 dB"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::is_regular_file(path("cut.png")));
+    EXPECT_TRUE(fs::is_regular_file(path("cut-learn.png")));
+}
+
+// An explicit --set is kept, not proposed, and wins in the render; the rest is the proposal.
+TEST_F(RenderTool, LearnRendersWithTheProposalAndTheExplicitSettingsOnTop)
+{
+    using namespace hollowave::signals;
+    const size_t frames = 48000 * 4;
+    const Audio main = stereo(bassLine(48000, frames), bassLine(48000, frames));
+    const std::vector<float> kicks = kickPattern(48000, frames, 60.0);
+    const Audio key = stereo(kicks, kicks);
+    writeAudio(path("main.wav"), main);
+    writeAudio(path("key.wav"), key);
+    const SplitRun run = renderToolSplit({path("main.wav").string(), "--sidechain", path("key.wav").string(), "--learn",
+                                          "--program", "2", "--set", "frequency=300", "-o", path("out.wav").string()},
+                                         path("stderr.txt"));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    auto settings = proposalIn(run.out);
+    for (const auto& setting : settings)
+        EXPECT_NE(setting.first, uint32_t(DISTRHO::kFrequency)) << "an explicit setting is never proposed";
+    settings.emplace_back(DISTRHO::kFrequency, 300.0f);
+    const Audio expected = processInProcess(main, &key, 512, settings, 2);
+    const Audio rendered = readAudio(path("out.wav"));
+    ASSERT_EQ(rendered.interleaved.size(), expected.interleaved.size());
+    EXPECT_TRUE(rendered.interleaved == expected.interleaved);
+}
+
+TEST_F(RenderTool, LearnOnMaterialWithNothingToLearnFromSaysWhyWithStatusTwoAndNoOutput)
+{
+    using namespace hollowave::signals;
+    const size_t frames = 48000 * 3;
+    const std::vector<float> bass = bassLine(48000, frames);
+    writeAudio(path("main.wav"), stereo(bass, bass));
+    std::vector<float> faint = kickPattern(48000, frames, 60.0);
+    for (float& s : faint)
+        s *= 0.0009f;
+    writeAudio(path("faint.wav"), stereo(faint, faint));
+    const std::vector<float> endless = noise(0.5, frames);
+    writeAudio(path("endless.wav"), stereo(endless, endless));
+    const std::vector<float> shortBass = bassLine(48000, 24000);
+    writeAudio(path("short.wav"), stereo(shortBass, shortBass));
+
+    struct Case {
+        std::string main, key, message;
+        bool rest; // the bands are still proposed
+    };
+    const Case cases[] = {
+        {"main.wav", "faint.wav", "hollowave-render: nothing to learn from: the sidechain stays below -60 dBFS\n", false},
+        {"short.wav", "faint.wav", "hollowave-render: the material lasts 0.50 s: Learn needs at least one second\n", false},
+        {"main.wav", "endless.wav", "hollowave-render: the sidechain never pauses", true},
+    };
+    for (const Case& c : cases) {
+        const SplitRun run = renderToolSplit({path(c.main).string(), "--sidechain", path(c.key).string(), "--learn", "-o",
+                                              path("out.wav").string()},
+                                             path("stderr.txt"));
+        EXPECT_EQ(run.status, 2) << c.key;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("frequency=") != std::string::npos, c.rest) << run.out;
+        EXPECT_EQ(run.out.find("threshold="), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(path("out.wav"))) << c.key;
+    }
 }
