@@ -2,6 +2,7 @@
 // crosses on its events and not between them, and a render with the proposal that ducks on
 // every event and lets go in every gap. Plus the material that gives nothing to learn from.
 #include "Learner.hpp"
+#include "TimedLearn.hpp"
 #include "MorvaneParameters.hpp"
 #include "PluginInstance.hpp"
 #include "TestMaterial.hpp"
@@ -243,4 +244,28 @@ TEST(Learn, FixedSettingsAreKeptAndTheLinesFollowTheTable)
     EXPECT_NE(lines.find("\nthreshold="), std::string::npos) << lines;
     EXPECT_LT(lines.find("threshold="), lines.find("key_frequency=")) << lines;
     EXPECT_EQ(lines.find("frequency=4"), std::string::npos) << lines;
+}
+
+// The live form, fed a JACK period at a time, proposes what the whole-material form proposes
+// for the same stretch, and stops taking frames once its stretch is full.
+TEST(Learn, FedLiveItProposesWhatItProposesForTheSameStretchAtOnce)
+{
+    const signals::DuckingMaterial m = signals::keyBursts(kRate, size_t(kRate * 5), 1.0);
+    const size_t stretch = size_t(kRate * 4);
+    TimedLearn live(kRate, true, {}, 4.0);
+    size_t fed = 0;
+    while (!live.full()) {
+        const double before = live.progress();
+        live.feed(m.main.left.data() + fed, m.main.right.data() + fed, m.key.left.data() + fed, m.key.right.data() + fed,
+                  128);
+        fed += 128;
+        ASSERT_GT(live.progress(), before);
+    }
+    EXPECT_EQ(live.progress(), 1.0);
+    EXPECT_TRUE(live.feed(m.main.left.data(), m.main.right.data(), m.key.left.data(), m.key.right.data(), 128));
+    const LearnProposal fromLive = live.finish();
+    const LearnProposal atOnce = learnFromMemory(kRate, m.main.left.data(), m.main.right.data(), m.key.left.data(),
+                                                 m.key.right.data(), stretch, {});
+    ASSERT_EQ(fromLive.verdict, LearnVerdict::kProposed) << fromLive.problem;
+    EXPECT_EQ(proposalLines(fromLive), proposalLines(atOnce));
 }
