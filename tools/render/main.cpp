@@ -36,7 +36,8 @@ int learn(RenderOptions& options, const std::function<void(double)>& progress)
         return kRenderBadInput;
     }
     const hollowave::analysis::LearnProposal& proposal = learning.proposal;
-    if (!learning.sidechainNote.empty())
+    // With a render to follow, the render says it once, at its end.
+    if (!learning.sidechainNote.empty() && options.outputPath.empty())
         std::fprintf(stderr, "hollowave-render: %s\n", learning.sidechainNote.c_str());
     const std::string lines = hollowave::analysis::proposalLines(proposal);
     size_t lineStart = 0;
