@@ -345,6 +345,7 @@ void Learner::placeDynamics()
             (gap < kShortDipMs ? shortDips : gaps).push_back(gap);
         }
     }
+    // No faster than 1 ms: a cut that moves faster modulates a bass into audible distortion.
     const double rise = median(rises);
     std::snprintf(why, sizeof why, "the %s's onsets reach their peak within about %.0f ms", what, rise);
     place(kAttack, float(std::max(rise, 1.0)), why);
