@@ -14,7 +14,8 @@ arm_program=$(sed -n 's/^program=//p' "$build/module-render.paths")
 qemu=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
 
 echo "the engine's tests on aarch64 (qemu-user):"
-ctest --test-dir "$build" -R '^engine_(portable_)?tests$' --output-on-failure
+# The two programs side by side: under emulation they take minutes (some 25 times their native 17 s).
+ctest --test-dir "$build" -R '^engine_(portable_)?tests$' --output-on-failure -j "$(nproc)"
 
 shopt -s nullglob
 archives=("$dist"/Morvane-Hollowave-*-linux-aarch64.tar.gz)
