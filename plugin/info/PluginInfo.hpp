@@ -45,6 +45,5 @@ static_assert(HOLLOWAVE_VERSION_MAJOR < 256 && HOLLOWAVE_VERSION_MINOR < 256 && 
               "each part of the version must fit in a byte");
 constexpr uint32_t kPluginVersion =
     (uint32_t(HOLLOWAVE_VERSION_MAJOR) << 16) | (uint32_t(HOLLOWAVE_VERSION_MINOR) << 8) | uint32_t(HOLLOWAVE_VERSION_MICRO);
-constexpr char kPluginVersionText[] = HOLLOWAVE_VERSION_TEXT;
 
 } // namespace DISTRHO
