@@ -53,11 +53,8 @@ function(hollowave_link_module target)
   target_link_options(${target} PRIVATE $<$<CONFIG:Release,MinSizeRel>:-Wl,--strip-debug>)
 
   if(NOT HOLLOWAVE_SANITIZE)
-    if(WIN32)
-      set(objdump ${CMAKE_OBJDUMP})
-    else()
-      set(objdump objdump)
-    endif()
+    # The toolchain's own objdump: it reads the module's format and architecture.
+    set(objdump ${CMAKE_OBJDUMP})
     add_test(NAME ${target}_linkage
       COMMAND ${HOLLOWAVE_LINKAGE_CHECK} $<TARGET_FILE:${target}>
               "${M_ENTRY_POINTS}" "${M_EXTRA_LIBRARIES}" ${objdump}

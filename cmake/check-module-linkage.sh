@@ -36,7 +36,8 @@ else
   libraries=$(readelf -d "$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   is_system() {
     case "$1" in
-      libc.so.6|libm.so.6|libX11.so.6|libXext.so.6|ld-linux-x86-64.so.2|libpthread.so.0|libdl.so.2) return 0 ;;
+      libc.so.6|libm.so.6|libX11.so.6|libXext.so.6|ld-linux-x86-64.so.2|ld-linux-aarch64.so.1|libpthread.so.0|libdl.so.2)
+        return 0 ;;
     esac
     return 1
   }

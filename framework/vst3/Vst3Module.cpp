@@ -25,6 +25,8 @@ int gEntryCount = 0;
 constexpr uint32_t kWordDpf = fourCharCode('D', 'P', 'F', ' ');
 #ifdef _WIN32
 constexpr char kArchitectureFolder[] = "x86_64-win";
+#elif defined(__aarch64__)
+constexpr char kArchitectureFolder[] = "aarch64-linux";
 #else
 constexpr char kArchitectureFolder[] = "x86_64-linux";
 #endif

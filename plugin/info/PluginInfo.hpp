@@ -40,7 +40,10 @@ constexpr uint32_t fourCharCode(char a, char b, char c, char d) noexcept
 constexpr uint32_t kPluginBrandId = fourCharCode('M', 'r', 'v', 'n');
 constexpr uint32_t kPluginUniqueId = fourCharCode('M', 'v', 'H', 'w');
 
-// Major, minor and micro version, one byte each.
-constexpr uint32_t kPluginVersion = (0u << 16) | (1u << 8) | 1u;
+// Major, minor and micro version, one byte each, from the project's version (CMakeLists.txt).
+static_assert(HOLLOWAVE_VERSION_MAJOR < 256 && HOLLOWAVE_VERSION_MINOR < 256 && HOLLOWAVE_VERSION_MICRO < 256,
+              "each part of the version must fit in a byte");
+constexpr uint32_t kPluginVersion =
+    (uint32_t(HOLLOWAVE_VERSION_MAJOR) << 16) | (uint32_t(HOLLOWAVE_VERSION_MINOR) << 8) | uint32_t(HOLLOWAVE_VERSION_MICRO);
 
 } // namespace DISTRHO

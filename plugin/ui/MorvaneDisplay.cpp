@@ -163,7 +163,8 @@ void MorvaneUI::onNanoDisplay()
     drawText(112.0f, 52.0f, 27.0f, fColorText, kAlignLeft, "Morvane");
     drawText(112.0f, 80.0f, 10.0f, fColorMuted, kAlignLeft, "FREQUENCY SIDECHAIN PROCESSOR");
     drawText(1025.0f, 50.0f, 23.0f, fColorAccent, kAlignRight, "Hollowave");
-    drawText(1025.0f, 78.0f, 10.0f, fColorMuted, kAlignRight, "0.1.1 / BETA");
+    // The project's version (CMakeLists.txt), as every module reports it.
+    drawText(1025.0f, 78.0f, 10.0f, fColorMuted, kAlignRight, HOLLOWAVE_VERSION_TEXT " / BETA");
 
     drawRule(kUpperRuleY);
 

@@ -11,6 +11,9 @@ namespace hollowave::testsupport {
 #if defined(_WIN32)
 const char* const kVst3ArchitectureFolder = "x86_64-win";
 const char* const kVst3ModuleSuffix = ".vst3";
+#elif defined(__aarch64__)
+const char* const kVst3ArchitectureFolder = "aarch64-linux";
+const char* const kVst3ModuleSuffix = ".so";
 #else
 const char* const kVst3ArchitectureFolder = "x86_64-linux";
 const char* const kVst3ModuleSuffix = ".so";

@@ -10,7 +10,7 @@
 namespace hollowave::testsupport {
 
 // The architecture folder and file name of the module inside a VST3 bundle on this platform.
-extern const char* const kVst3ArchitectureFolder;  // "x86_64-linux" or "x86_64-win"
+extern const char* const kVst3ArchitectureFolder;  // "x86_64-linux", "aarch64-linux" or "x86_64-win"
 extern const char* const kVst3ModuleSuffix;        // ".so" or ".vst3"
 
 // <bundle>/Contents/<arch>/<bundle name without .vst3><suffix>
