@@ -1,0 +1,106 @@
+#include "StripModel.hpp"
+
+#include "MorvaneParameters.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hollowave::live {
+
+namespace {
+
+// Steps finer than the strip can show are not changes: a tenth of a decibel.
+float quantisedDb(float db) noexcept { return std::round(db * 10.0f) / 10.0f; }
+
+bool sameSettings(const StripSettings& a, const StripSettings& b) noexcept
+{
+    return a.zone.frequencyHz == b.zone.frequencyHz && a.zone.widthOctaves == b.zone.widthOctaves &&
+           a.zone.modeShare == b.zone.modeShare && a.zone.sampleRate == b.zone.sampleRate && a.depthDb == b.depthDb &&
+           a.thresholdDb == b.thresholdDb && a.detector.listensToMain == b.detector.listensToMain &&
+           a.detector.filtered == b.detector.filtered && a.detector.frequencyHz == b.detector.frequencyHz &&
+           a.detector.widthOctaves == b.detector.widthOctaves && a.detector.gainDb == b.detector.gainDb;
+}
+
+} // namespace
+
+StripSettings readStripSettings(const ParameterReader& parameter, double sampleRate)
+{
+    using namespace DISTRHO;
+    auto value = [&](uint32_t index) { return clampParameter(index, parameter(index)); };
+    StripSettings settings;
+    settings.zone.frequencyHz = value(kFrequency);
+    settings.zone.widthOctaves = value(kWidth);
+    settings.zone.modeShare = value(kMode);
+    settings.zone.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    settings.depthDb = value(kDepth);
+    settings.thresholdDb = value(kThreshold);
+    const bool linked = value(kLink) > 0.5f;
+    settings.detector.listensToMain = value(kSource) > 0.5f;
+    settings.detector.filtered = value(kKeyFilter) > 0.5f;
+    settings.detector.frequencyHz = linked ? settings.zone.frequencyHz : value(kKeyFrequency);
+    settings.detector.widthOctaves = linked ? settings.zone.widthOctaves : value(kKeyWidth);
+    settings.detector.gainDb = value(kKeyGain);
+    return settings;
+}
+
+void StripModel::setSettings(const StripSettings& settings)
+{
+    if (fHaveSettings && sameSettings(settings, fSettings))
+        return;
+    fSettings = settings;
+    fHaveSettings = true;
+    ++fVersion;
+}
+
+void StripModel::setCounters(uint64_t xruns, uint64_t droppedBlocks)
+{
+    if (xruns == fXruns && droppedBlocks == fDropped)
+        return;
+    fXruns = xruns;
+    fDropped = droppedBlocks;
+    ++fVersion;
+}
+
+void StripModel::consume(AudioBlockRing& ring, const StripSettings& settings)
+{
+    setSettings(settings);
+    while (const AudioBlock* block = ring.front()) {
+        add(*block);
+        ring.pop();
+    }
+}
+
+void StripModel::add(const AudioBlock& block)
+{
+    const float peak = fTap.blockPeak(block, fSettings.detector);
+    const float detectorDb = peak > 0.0f ? std::max(kFloorDb, 20.0f * std::log10(peak)) : kFloorDb;
+    const float reductionDb = std::isfinite(block.meters[3]) ? std::max(0.0f, block.meters[3]) : 0.0f;
+    fOpen.detectorDb = std::max(fOpen.detectorDb, quantisedDb(detectorDb));
+    fOpen.reductionDb = std::max(fOpen.reductionDb, quantisedDb(reductionDb));
+    if (quantisedDb(reductionDb) != fCurrentReductionDb) {
+        fCurrentReductionDb = quantisedDb(reductionDb);
+        ++fVersion;
+    }
+    fOpenSeconds += block.sampleRate > 0.0 ? double(block.frames) / block.sampleRate : 0.0;
+    while (fOpenSeconds >= kColumnSeconds) {
+        pushColumn();
+        fOpenSeconds -= kColumnSeconds;
+    }
+}
+
+void StripModel::pushColumn()
+{
+    const Column floor;
+    // A scroll of nothing but floor shows nothing new; anything above it moves or leaves.
+    const bool pictureMoves = fColumnsAboveFloor > 0 || !(fOpen == floor);
+    fNewest = (fNewest + 1) % kColumns;
+    Column& slot = fColumns[fNewest];
+    fColumnsAboveFloor -= slot == floor ? 0 : 1;
+    slot = fOpen;
+    fColumnsAboveFloor += slot == floor ? 0 : 1;
+    if (pictureMoves)
+        ++fVersion;
+    fOpen = Column{};
+}
+
+} // namespace hollowave::live
