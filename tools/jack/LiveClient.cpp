@@ -113,6 +113,10 @@ int LiveClient::process(jack_nframes_t frames) noexcept
     const float* inputs[4];
     for (uint32_t i = 0; i < 4; ++i)
         inputs[i] = static_cast<const float*>(jack_port_get_buffer(fInputs[i], frames));
+    if (!fProcessedOnce.load(std::memory_order_relaxed)) {
+        fFirstFrame.store(jack_last_frame_time(fClient));
+        fProcessedOnce.store(true);
+    }
     fFrame.connectInputs(0, 4, inputs, 4);
     fFrame.connectOutputs(0, 2, outputs, 2);
     fFrame.run(frames);

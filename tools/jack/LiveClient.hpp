@@ -43,6 +43,12 @@ public:
     const std::string& clientName() const noexcept { return fClientName; }
     double sampleRate() const noexcept { return fInstance.getSampleRate(); }
     uint64_t xruns() const noexcept { return fXruns.load(std::memory_order_relaxed); }
+    // The server's frame time of the first cycle the plug-in processed in this session (from its
+    // activation on), or -1 before that: where a recording finds the plug-in's time zero.
+    int64_t firstProcessedFrame() const noexcept
+    {
+        return fProcessedOnce.load() ? int64_t(fFirstFrame.load()) : -1;
+    }
 
     // Main thread: writes the audio thread's failed checks as diagnostics lines.
     void flushDiagnostics() { fDiagnostics.flush(); }
@@ -76,6 +82,8 @@ private:
     std::atomic<bool> fInsideProcess{false};
     std::atomic<bool> fServerGone{false};
     std::atomic<uint64_t> fXruns{0};
+    std::atomic<bool> fProcessedOnce{false};
+    std::atomic<jack_nframes_t> fFirstFrame{0};
 };
 
 } // namespace hollowave::live

@@ -123,7 +123,8 @@ int main(int argc, char** argv)
         const uint64_t xruns = earlierXruns + (client ? client->xruns() : 0);
         if (gStatusAsked) {
             gStatusAsked = 0;
-            std::printf("status connected=%d xruns=%llu dropped=%llu strip_frames=%llu\n", client ? 1 : 0,
+            std::printf("status connected=%d first_frame=%lld xruns=%llu dropped=%llu strip_frames=%llu\n",
+                        client ? 1 : 0, (long long)(client ? client->firstProcessedFrame() : -1),
                         (unsigned long long)xruns, (unsigned long long)ring.dropped(),
                         (unsigned long long)(window ? window->stripFramesDrawn() : 0));
             std::fflush(stdout);
