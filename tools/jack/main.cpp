@@ -40,6 +40,11 @@ constexpr auto kRetryEvery = std::chrono::seconds(1);
 
 int main(int argc, char** argv)
 {
+    // First of all, so a stop asked for during the start still saves the settings.
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+    // SIGUSR1: one line on stdout with the counters, for people and for the tests.
+    std::signal(SIGUSR1, onStatusSignal);
     const LiveParseResult parsed = parseLiveOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
         std::fputs(liveUsage(), stdout);
@@ -73,10 +78,6 @@ int main(int argc, char** argv)
         keeper->start();
     }
 
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    // SIGUSR1: one line on stdout with the counters, for people and for the tests.
-    std::signal(SIGUSR1, onStatusSignal);
     jack_set_error_function(quietJackMessage);
     jack_set_info_function(quietJackMessage);
 
