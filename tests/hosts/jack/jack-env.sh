@@ -85,6 +85,40 @@ wait_for_line() {
   return 1
 }
 
+# client_status: asks the client at $client_pid (stdout in $client_out) for its status line
+# (SIGUSR1) and prints it.
+client_status() {
+  local before
+  before=$(wc -l <"$client_out")
+  kill -USR1 "$client_pid"
+  for _ in $(seq 50); do
+    (( $(wc -l <"$client_out") > before )) && { tail -1 "$client_out"; return 0; }
+    sleep 0.1
+  done
+  echo "no status line from the client" >&2
+  return 1
+}
+
+# play_and_compare DIR: plays fresh material through the client named hwtest (at $client_pid,
+# with "${settings[@]}") and compares the recording with hollowave-render's output for the
+# same settings, placed at the client's first cycle (see render-equivalence.sh). Needs
+# $playrecord, $fixture, $render and $jack_period.
+play_and_compare() {
+  local dir=$1 start first warmup
+  mkdir -p "$dir"
+  "$fixture" generate "$dir" 3 "$jack_rate" 0 >/dev/null
+  start=$(run_jack "$playrecord" hwtest "$dir/main.wav" "$dir/key.wav" "$dir/recorded.wav" |
+          sed -n 's/^start_frame //p')
+  first=$(client_status | sed -n 's/.*first_frame=\([0-9]*\).*/\1/p')
+  [[ -n "$start" && -n "$first" ]] || return 1
+  warmup=$(( (start - first + 4294967296) % 4294967296 ))
+  echo "material at frame $start, client's first cycle at $first: $warmup frames of warm-up"
+  "$fixture" generate "$dir" 3 "$jack_rate" "$warmup" >/dev/null
+  "$render" "$dir/main-warm.wav" --sidechain "$dir/key-warm.wav" -o "$dir/reference.wav" --block "$jack_period" \
+    "${settings[@]}" >/dev/null
+  "$fixture" compare "$dir/recorded.wav" "$dir/reference.wav" 0 "$warmup"
+}
+
 cleanup_jack_test() {
   [[ -n "${client_pid:-}" ]] && kill -KILL "$client_pid" 2>/dev/null
   stop_server

@@ -30,25 +30,14 @@ period=128
 start_server "$server" 48000 "$period"
 
 # One attempt: a fresh client, the material through it, the reference, the comparison.
+client_out="$work/client.out"
 attempt() {
-  local work="$work/try$1"
-  mkdir -p "$work"
-  (exec_jack "$client" --no-gui --name hwtest "${settings[@]}") >"$work/client.out" 2>"$work/client.log" &
+  (exec_jack "$client" --no-gui --name hwtest "${settings[@]}") >"$client_out" 2>"$work/client.log" &
   client_pid=$!
-  local start first warmup
-  "$fixture" generate "$work" 3 48000 0 >/dev/null
-  start=$(run_jack "$playrecord" hwtest "$work/main.wav" "$work/key.wav" "$work/recorded.wav" |
-          sed -n 's/^start_frame //p')
-  kill -USR1 "$client_pid"
-  wait_for_line "$work/client.out" "first_frame=" 5
-  first=$(sed -n 's/.*first_frame=\([0-9]*\).*/\1/p' "$work/client.out" | head -1)
+  local result=0
+  play_and_compare "$work/try$1" || result=1
   kill -TERM "$client_pid"; wait "$client_pid" || true; client_pid=""
-  warmup=$(( (start - first + 4294967296) % 4294967296 ))
-  echo "material at frame $start, client's first cycle at $first: $warmup frames of warm-up"
-  "$fixture" generate "$work" 3 48000 "$warmup" >/dev/null
-  "$render" "$work/main-warm.wav" --sidechain "$work/key-warm.wav" -o "$work/reference.wav" --block "$period" \
-    "${settings[@]}" >/dev/null
-  "$fixture" compare "$work/recorded.wav" "$work/reference.wav" 0 "$warmup"
+  return $result
 }
 
 # A server falling behind on a loaded machine may move its clock on during the warm-up or skip a
