@@ -1,10 +1,8 @@
 #include "LiveClient.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 namespace hollowave::live {
 
@@ -34,16 +32,7 @@ std::unique_ptr<LiveClient> LiveClient::open(const LiveOptions& options, DISTRHO
     jack_set_xrun_callback(client, onXrun, live.get());
     jack_on_info_shutdown(client, onShutdown, live.get());
 
-    // Each session with a server starts the plug-in afresh at that server's rate and size, as
-    // a host's activation does: what played on the last server has no bearing on this one.
-    const uint32_t blockFrames = jack_get_buffer_size(client);
-    if (instance.isActive())
-        instance.deactivate();
-    instance.setSampleRate(double(jack_get_sample_rate(client)));
-    instance.setBufferSize(blockFrames);
-    live->fFrame.prepare(blockFrames);
-    instance.activate();
-    live->fProcessingAllowed.store(true);
+    live->fProcessor.startSession(double(jack_get_sample_rate(client)), jack_get_buffer_size(client));
 
     if (jack_activate(client) != 0) {
         error = "the JACK server did not start the client";
@@ -54,7 +43,7 @@ std::unique_ptr<LiveClient> LiveClient::open(const LiveOptions& options, DISTRHO
 }
 
 LiveClient::LiveClient(jack_client_t* client, DISTRHO::PluginInstance& instance, AudioBlockRing& ring)
-    : fClient(client), fInstance(instance), fRing(ring), fFrame(instance, fDiagnostics)
+    : fClient(client), fProcessor(instance, ring)
 {
 }
 
@@ -97,78 +86,30 @@ void LiveClient::connectRequested(const LiveOptions& options)
     }
 }
 
-int LiveClient::process(jack_nframes_t frames) noexcept
-{
-    fInsideProcess.store(true);
-    float* outputs[2];
-    for (uint32_t i = 0; i < 2; ++i)
-        outputs[i] = static_cast<float*>(jack_port_get_buffer(fOutputs[i], frames));
-    if (!fProcessingAllowed.load()) {
-        // Being reconfigured on the notification thread: silence for this cycle, no waiting.
-        for (float* output : outputs)
-            std::memset(output, 0, frames * sizeof(float));
-        fInsideProcess.store(false);
-        return 0;
-    }
-    const float* inputs[4];
-    for (uint32_t i = 0; i < 4; ++i)
-        inputs[i] = static_cast<const float*>(jack_port_get_buffer(fInputs[i], frames));
-    if (!fProcessedOnce.load(std::memory_order_relaxed)) {
-        fFirstFrame.store(jack_last_frame_time(fClient));
-        fProcessedOnce.store(true);
-    }
-    fFrame.connectInputs(0, 4, inputs, 4);
-    fFrame.connectOutputs(0, 2, outputs, 2);
-    fFrame.run(frames);
-
-    float meters[4] = {};
-    uint32_t meter = 0;
-    fFrame.forEachMeter([&](uint32_t, float value) {
-        if (meter < 4)
-            meters[meter++] = value;
-    });
-    fRing.push(inputs, frames, meters, fInstance.getSampleRate());
-    fInsideProcess.store(false);
-    return 0;
-}
-
-void LiveClient::pauseProcessing() noexcept
-{
-    fProcessingAllowed.store(false);
-    // The process callback sees the flag on its next cycle at the latest; only this thread waits.
-    while (fInsideProcess.load())
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-}
-
-void LiveClient::resumeProcessing() noexcept { fProcessingAllowed.store(true); }
-
-void LiveClient::reconfigure(double sampleRate, uint32_t blockFrames)
-{
-    if (sampleRate == fInstance.getSampleRate() && blockFrames == fInstance.getBufferSize())
-        return;
-    pauseProcessing();
-    fInstance.setSampleRate(sampleRate);
-    fInstance.setBufferSize(blockFrames);
-    fFrame.prepare(blockFrames);
-    resumeProcessing();
-}
-
 int LiveClient::onProcess(jack_nframes_t frames, void* self)
 {
-    return static_cast<LiveClient*>(self)->process(frames);
+    LiveClient& live = *static_cast<LiveClient*>(self);
+    const float* inputs[4];
+    float* outputs[2];
+    for (uint32_t i = 0; i < 4; ++i)
+        inputs[i] = static_cast<const float*>(jack_port_get_buffer(live.fInputs[i], frames));
+    for (uint32_t i = 0; i < 2; ++i)
+        outputs[i] = static_cast<float*>(jack_port_get_buffer(live.fOutputs[i], frames));
+    live.fProcessor.process(inputs, outputs, frames, jack_last_frame_time(live.fClient));
+    return 0;
 }
 
 int LiveClient::onSampleRate(jack_nframes_t rate, void* self)
 {
     LiveClient& live = *static_cast<LiveClient*>(self);
-    live.reconfigure(double(rate), live.fInstance.getBufferSize());
+    live.fProcessor.reconfigure(double(rate), jack_get_buffer_size(live.fClient));
     return 0;
 }
 
 int LiveClient::onBufferSize(jack_nframes_t frames, void* self)
 {
     LiveClient& live = *static_cast<LiveClient*>(self);
-    live.reconfigure(live.fInstance.getSampleRate(), frames);
+    live.fProcessor.reconfigure(double(jack_get_sample_rate(live.fClient)), frames);
     return 0;
 }
 

@@ -1,21 +1,19 @@
-// The plug-in as a JACK client: our six ports, the process callback that runs the plug-in through
-// the process frame as every module does, and the server's rate and block-size changes. One
+// The plug-in as a JACK client: our six ports, the process callback that hands their buffers to
+// the LiveProcessor, and the server's rate and block-size changes. One
 // LiveClient is one session with one server; when the server goes away the owner closes it and
 // opens a new one later (the plug-in instance and the block ring outlive it).
 //
 // Threads:
 // - open(), close(), connect calls and the counters: the main thread.
-// - process(): JACK's process thread. It allocates nothing, takes no lock, makes no system call
-//   and waits for nothing: atomics and the ring only.
-// - the rate and block-size callbacks: JACK's notification thread. They pause processing (the
-//   process callback then plays silence and never waits), reconfigure, and let it go on.
+// - the process callback: JACK's process thread; it only fetches the port buffers (JACK's
+//   real-time safe call) and runs the LiveProcessor.
+// - the rate and block-size callbacks: JACK's notification thread (LiveProcessor::reconfigure).
 #pragma once
 
 #include "AudioBlockRing.hpp"
-#include "DiagnosticsLog.hpp"
 #include "LiveOptions.hpp"
+#include "LiveProcessor.hpp"
 #include "PluginInstance.hpp"
-#include "ProcessFrame.hpp"
 
 #include <jack/jack.h>
 
@@ -41,28 +39,20 @@ public:
     // The server shut down or threw us out; the client only waits to be closed.
     bool serverWentAway() const noexcept { return fServerGone.load(); }
     const std::string& clientName() const noexcept { return fClientName; }
-    double sampleRate() const noexcept { return fInstance.getSampleRate(); }
+    double sampleRate() const noexcept { return fProcessor.sampleRate(); }
     uint64_t xruns() const noexcept { return fXruns.load(std::memory_order_relaxed); }
     // The server's frame time of the first cycle the plug-in processed in this session (from its
     // activation on), or -1 before that: where a recording finds the plug-in's time zero.
-    int64_t firstProcessedFrame() const noexcept
-    {
-        return fProcessedOnce.load() ? int64_t(fFirstFrame.load()) : -1;
-    }
+    int64_t firstProcessedFrame() const noexcept { return fProcessor.firstProcessedFrame(); }
 
     // Main thread: writes the audio thread's failed checks as diagnostics lines.
-    void flushDiagnostics() { fDiagnostics.flush(); }
+    void flushDiagnostics() { fProcessor.flushDiagnostics(); }
 
 private:
     LiveClient(jack_client_t* client, DISTRHO::PluginInstance& instance, AudioBlockRing& ring);
 
     bool registerPorts(std::string& error);
     void connectRequested(const LiveOptions& options);
-
-    int process(jack_nframes_t frames) noexcept;
-    void reconfigure(double sampleRate, uint32_t blockFrames);
-    void pauseProcessing() noexcept;
-    void resumeProcessing() noexcept;
 
     static int onProcess(jack_nframes_t frames, void* self);
     static int onSampleRate(jack_nframes_t rate, void* self);
@@ -71,19 +61,12 @@ private:
     static void onShutdown(jack_status_t code, const char* reason, void* self);
 
     jack_client_t* fClient;
-    DISTRHO::PluginInstance& fInstance;
-    AudioBlockRing& fRing;
-    DISTRHO::AudioThreadDiagnostics fDiagnostics;
-    DISTRHO::ProcessFrame fFrame;
+    LiveProcessor fProcessor;
     std::string fClientName;
     jack_port_t* fInputs[4] = {};
     jack_port_t* fOutputs[2] = {};
-    std::atomic<bool> fProcessingAllowed{false};
-    std::atomic<bool> fInsideProcess{false};
     std::atomic<bool> fServerGone{false};
     std::atomic<uint64_t> fXruns{0};
-    std::atomic<bool> fProcessedOnce{false};
-    std::atomic<jack_nframes_t> fFirstFrame{0};
 };
 
 } // namespace hollowave::live
