@@ -111,7 +111,7 @@ void StripView::drawHistory(const Area& a)
     fontSize(10.0f * u);
     fillColor(toColor(DISTRHO::kMutedColor));
     textAlign(kAlignLeft);
-    text(a.x, a.y - 0.5f * kCaptionHeight * u, "LAST 10 S: DETECTOR, THRESHOLD, REDUCTION", nullptr);
+    text(a.x, a.y - 0.5f * kCaptionHeight * u, "ULTIMOS 10 S: DETECTOR, UMBRAL, REDUCCION", nullptr);
 
     beginPath();
     roundedRect(a.x, a.y, a.width, a.height, 4.0f * u);
@@ -129,7 +129,8 @@ void StripView::drawHistory(const Area& a)
     }
     lineTo(a.x + a.width, a.y + a.height);
     closePath();
-    fillColor(toColor(DISTRHO::kKnobBodyTopColor));
+    // The muted text colour, a third opaque: the skyline sits behind the two lines.
+    fillColor(DGL::Color(DISTRHO::kMutedColor.r, DISTRHO::kMutedColor.g, DISTRHO::kMutedColor.b, 85));
     fill();
 
     // The threshold, where the detector starts the reduction.
@@ -163,7 +164,7 @@ void StripView::drawCut(const Area& a)
     const float u = unit();
     const StripSettings& settings = fModel.settings();
     char caption[96];
-    std::snprintf(caption, sizeof caption, "THE CUT: %.1f DB NOW", double(fModel.currentReductionDb()));
+    std::snprintf(caption, sizeof caption, "EL CORTE: %.1f dB AHORA", double(fModel.currentReductionDb()));
     fontSize(10.0f * u);
     fillColor(toColor(DISTRHO::kMutedColor));
     textAlign(kAlignLeft);
@@ -243,7 +244,7 @@ void StripView::drawSide()
     fontSize(12.0f * u);
     fillColor(toColor(fLearnEnabled ? DISTRHO::kTextColor : DISTRHO::kRuleColor));
     textAlign(kAlignCenter);
-    text(learn.x + 0.5f * learn.width, learn.y + 0.5f * learn.height, "LEARN", nullptr);
+    text(learn.x + 0.5f * learn.width, learn.y + 0.5f * learn.height, "APRENDER", nullptr);
 
     char line[64];
     fontSize(11.0f * u);
@@ -252,7 +253,7 @@ void StripView::drawSide()
     std::snprintf(line, sizeof line, "XRUNS %" PRIu64, fModel.xruns());
     text(learn.x, learn.y + learn.height + 24.0f * u, line, nullptr);
     fillColor(toColor(fModel.droppedBlocks() > 0 ? DISTRHO::kMeterOverColor : DISTRHO::kMutedColor));
-    std::snprintf(line, sizeof line, "DROPPED BLOCKS %" PRIu64, fModel.droppedBlocks());
+    std::snprintf(line, sizeof line, "BLOQUES PERDIDOS %" PRIu64, fModel.droppedBlocks());
     text(learn.x, learn.y + learn.height + 44.0f * u, line, nullptr);
 }
 
