@@ -12,13 +12,11 @@ namespace {
 // Steps finer than the strip can show are not changes: a tenth of a decibel.
 float quantisedDb(float db) noexcept { return std::round(db * 10.0f) / 10.0f; }
 
-bool sameSettings(const StripSettings& a, const StripSettings& b) noexcept
+// What the cut is drawn from.
+bool sameCut(const StripSettings& a, const StripSettings& b) noexcept
 {
     return a.zone.frequencyHz == b.zone.frequencyHz && a.zone.widthOctaves == b.zone.widthOctaves &&
-           a.zone.modeShare == b.zone.modeShare && a.zone.sampleRate == b.zone.sampleRate && a.depthDb == b.depthDb &&
-           a.thresholdDb == b.thresholdDb && a.detector.listensToMain == b.detector.listensToMain &&
-           a.detector.filtered == b.detector.filtered && a.detector.frequencyHz == b.detector.frequencyHz &&
-           a.detector.widthOctaves == b.detector.widthOctaves && a.detector.gainDb == b.detector.gainDb;
+           a.zone.modeShare == b.zone.modeShare && a.zone.sampleRate == b.zone.sampleRate && a.depthDb == b.depthDb;
 }
 
 } // namespace
@@ -45,11 +43,13 @@ StripSettings readStripSettings(const ParameterReader& parameter, double sampleR
 
 void StripModel::setSettings(const StripSettings& settings)
 {
-    if (fHaveSettings && sameSettings(settings, fSettings))
-        return;
+    // The detector's settings act on the columns to come; the history shows only the threshold.
+    if (!fHaveSettings || settings.thresholdDb != fSettings.thresholdDb)
+        ++fHistoryVersion;
+    if (!fHaveSettings || !sameCut(settings, fSettings))
+        ++fCutVersion;
     fSettings = settings;
     fHaveSettings = true;
-    ++fVersion;
 }
 
 void StripModel::setCounters(uint64_t xruns, uint64_t droppedBlocks)
@@ -58,7 +58,7 @@ void StripModel::setCounters(uint64_t xruns, uint64_t droppedBlocks)
         return;
     fXruns = xruns;
     fDropped = droppedBlocks;
-    ++fVersion;
+    ++fCountersVersion;
 }
 
 void StripModel::consume(AudioBlockRing& ring, const StripSettings& settings)
@@ -79,7 +79,7 @@ void StripModel::add(const AudioBlock& block)
     fOpen.reductionDb = std::max(fOpen.reductionDb, quantisedDb(reductionDb));
     if (quantisedDb(reductionDb) != fCurrentReductionDb) {
         fCurrentReductionDb = quantisedDb(reductionDb);
-        ++fVersion;
+        ++fCutVersion;
     }
     fOpenSeconds += block.sampleRate > 0.0 ? double(block.frames) / block.sampleRate : 0.0;
     while (fOpenSeconds >= kColumnSeconds) {
@@ -99,7 +99,7 @@ void StripModel::pushColumn()
     slot = fOpen;
     fColumnsAboveFloor += slot == floor ? 0 : 1;
     if (pictureMoves)
-        ++fVersion;
+        ++fHistoryVersion;
     fOpen = Column{};
 }
 

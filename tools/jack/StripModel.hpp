@@ -1,11 +1,13 @@
 // What the strip under the editor shows, kept on the window's thread from the ring's blocks and
 // the plug-in's settings:
-//  - the last 10 s in columns of 25 ms: the detector's level after its filter (its loudest
+//  - the last 10 s in columns of 100 ms (the history scrolls ten times a second, which is
+//    what a software canvas affords beside the audio): the detector's level after its filter (its loudest
 //    moment in the column) and the reduction (its largest), scrolling with the audio;
 //  - the settings the cut is drawn from: the zone, the depth, the mode, the threshold, the rate;
 //  - the xruns and the blocks the ring had to drop.
-// Every change that alters the picture raises version(); nothing else does, so a strip that
-// redraws on a new version draws nothing while nothing plays.
+// Every change that alters the picture raises the version of the part it shows in (the history,
+// the cut, the counters); nothing else does, so a strip that redraws a part on a new version
+// draws nothing while nothing plays, and only that part while something does.
 #pragma once
 
 #include "AudioBlockRing.hpp"
@@ -31,8 +33,8 @@ StripSettings readStripSettings(const ParameterReader& parameter, double sampleR
 
 class StripModel {
 public:
-    static constexpr uint32_t kColumns = 400;
-    static constexpr double kColumnSeconds = 0.025;
+    static constexpr uint32_t kColumns = 100;
+    static constexpr double kColumnSeconds = 0.1;
     static constexpr float kFloorDb = -60.0f;
 
     struct Column {
@@ -49,7 +51,11 @@ public:
     void setSettings(const StripSettings& settings);
     void setCounters(uint64_t xruns, uint64_t droppedBlocks);
 
-    uint64_t version() const noexcept { return fVersion; }
+    uint64_t historyVersion() const noexcept { return fHistoryVersion; }
+    uint64_t cutVersion() const noexcept { return fCutVersion; }
+    uint64_t countersVersion() const noexcept { return fCountersVersion; }
+    // Moves with any of the three.
+    uint64_t version() const noexcept { return fHistoryVersion + fCutVersion + fCountersVersion; }
     // Column i from the oldest (0) to the newest (kColumns - 1).
     const Column& column(uint32_t i) const noexcept { return fColumns[(fNewest + 1 + i) % kColumns]; }
     const StripSettings& settings() const noexcept { return fSettings; }
@@ -72,7 +78,9 @@ private:
     DetectorTap fTap;
     uint64_t fXruns = 0;
     uint64_t fDropped = 0;
-    uint64_t fVersion = 1;
+    uint64_t fHistoryVersion = 1;
+    uint64_t fCutVersion = 1;
+    uint64_t fCountersVersion = 1;
 };
 
 } // namespace hollowave::live

@@ -67,10 +67,39 @@ StripView::Area StripView::learnArea() const noexcept
     return {left, cut.y, float(getWidth()) - left - kMargin * u, 30.0f * u};
 }
 
+DGL::Rectangle<uint> StripView::partRect(Part part) const noexcept
+{
+    const float u = unit();
+    const Area a = part == Part::kHistory ? historyArea() : part == Part::kCut ? cutArea() : learnArea();
+    const float top = a.y - kCaptionHeight * u;
+    const float bottom = part == Part::kSide ? float(getHeight()) : a.y + a.height;
+    const float right = part == Part::kSide ? float(getWidth()) : a.x + a.width;
+    const uint x0 = uint(std::max(0.0f, std::floor(a.x - 1.0f)));
+    const uint y0 = uint(std::max(0.0f, std::floor(top)));
+    const uint x1 = std::min(getWidth(), uint(std::ceil(right + 1.0f)));
+    const uint y1 = std::min(getHeight(), uint(std::ceil(bottom + 1.0f)));
+    return DGL::Rectangle<uint>(x0, y0, x1 - x0, y1 - y0);
+}
+
+void StripView::repaintPart(Part part) { repaint(partRect(part)); }
+
 void StripView::update()
 {
-    if (fModel.version() != fDrawnVersion)
-        repaint();
+    if (fModel.historyVersion() != fAskedHistory) {
+        fAskedHistory = fModel.historyVersion();
+        repaintPart(Part::kHistory);
+    }
+    auto slowPart = [this](uint64_t version, uint64_t& asked, uint32_t& ticksSince, Part part) {
+        if (ticksSince < kSlowPartTicks)
+            ++ticksSince;
+        if (version != asked && ticksSince >= kSlowPartTicks) {
+            asked = version;
+            ticksSince = 0;
+            repaintPart(part);
+        }
+    };
+    slowPart(fModel.cutVersion(), fAskedCut, fTicksSinceCut, Part::kCut);
+    slowPart(fModel.countersVersion(), fAskedCounters, fTicksSinceSide, Part::kSide);
 }
 
 void StripView::setLearnEnabled(bool enabled)
@@ -78,7 +107,7 @@ void StripView::setLearnEnabled(bool enabled)
     if (enabled == fLearnEnabled)
         return;
     fLearnEnabled = enabled;
-    repaint();
+    repaintPart(Part::kSide);
 }
 
 bool StripView::onMouse(const MouseEvent& ev)
@@ -93,7 +122,6 @@ bool StripView::onMouse(const MouseEvent& ev)
 
 void StripView::onNanoDisplay()
 {
-    fDrawnVersion = fModel.version();
     ++fFramesDrawn;
     beginPath();
     rect(0.0f, 0.0f, float(getWidth()), float(getHeight()));
@@ -119,7 +147,8 @@ void StripView::drawHistory(const Area& a)
     fill();
 
     const float step = a.width / float(StripModel::kColumns);
-    // The detector's level as a filled skyline from the floor.
+    // The detector's level as a filled skyline from the floor (opaque: blending costs a third
+    // more on the software canvas).
     beginPath();
     moveTo(a.x, a.y + a.height);
     for (uint32_t i = 0; i < StripModel::kColumns; ++i) {
@@ -129,8 +158,7 @@ void StripView::drawHistory(const Area& a)
     }
     lineTo(a.x + a.width, a.y + a.height);
     closePath();
-    // The muted text colour, a third opaque: the skyline sits behind the two lines.
-    fillColor(DGL::Color(DISTRHO::kMutedColor.r, DISTRHO::kMutedColor.g, DISTRHO::kMutedColor.b, 85));
+    fillColor(toColor(DISTRHO::kKnobBodyTopColor));
     fill();
 
     // The threshold, where the detector starts the reduction.

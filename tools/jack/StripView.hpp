@@ -3,8 +3,8 @@
 // response from 20 Hz to 20 kHz at the current reduction, the depth's outline, the band), the
 // xrun and dropped-block counts, and the Learn button's place.
 //
-// It draws only when told the model changed (update()), so nothing is drawn while nothing
-// plays. Runs on the window's thread.
+// It draws only the parts whose model version moved (update()), so nothing is drawn while
+// nothing plays and a moving reduction redraws the cut alone. Runs on the window's thread.
 #pragma once
 
 #include "StripModel.hpp"
@@ -23,8 +23,17 @@ public:
     // The model must outlive the view. `width` and `height` in pixels.
     StripView(const StripModel& model, uint32_t width, uint32_t height);
 
-    // Asks for a frame when the model's version moved since the last one drawn.
+    enum class Part { kHistory, kCut, kSide };
+
+    // The cut and the counters redraw at most every this many ticks (a moving reduction or a
+    // server in trouble would ask on each).
+    static constexpr uint32_t kSlowPartTicks = 6;
+
+    // One window tick: asks for each part whose version moved since it was last asked for, the
+    // cut and the counters no more often than every kSlowPartTicks ticks.
     void update();
+    // Asks for a frame in which this part alone is drawn.
+    void repaintPart(Part part);
     uint64_t framesDrawn() const noexcept { return fFramesDrawn; }
 
     // The Learn button. It is drawn disabled and answers nothing until a handler is given and
@@ -54,8 +63,15 @@ private:
     void drawCut(const Area& area);
     void drawSide();
 
+    // The part's area with its caption, in whole pixels.
+    DGL::Rectangle<uint> partRect(Part part) const noexcept;
+
     const StripModel& fModel;
-    uint64_t fDrawnVersion = 0;
+    uint64_t fAskedHistory = 0;
+    uint64_t fAskedCut = 0;
+    uint64_t fAskedCounters = 0;
+    uint32_t fTicksSinceCut = kSlowPartTicks;
+    uint32_t fTicksSinceSide = kSlowPartTicks;
     uint64_t fFramesDrawn = 0;
     bool fLearnEnabled = false;
     std::function<void()> fLearnHandler;
