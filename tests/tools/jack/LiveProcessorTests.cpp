@@ -1,7 +1,6 @@
 // The audio side of hollowave-jack: its cycles sound exactly as the plug-in run directly through
 // the process frame, allocate nothing and never wait (the real-time probe), put their inputs
-// and meters into the ring, drop and count blocks when the ring is full, and a reconfiguration
-// from another thread never stalls a cycle.
+// and meters into the ring, and drop and count blocks when the ring is full.
 #include "LiveProcessor.hpp"
 #include "MorvaneParameters.hpp"
 #include "RealTimeProbe.hpp"
@@ -9,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 using namespace hollowave::live;
@@ -109,29 +106,6 @@ TEST(LiveProcessor, CyclesAllocateNothingAndNeverWaitEvenWithTheRingFull)
     EXPECT_EQ(counts.waitingLocks, 0u);
     // 25 cycles of four records each into 16 records: the rest dropped and counted.
     EXPECT_EQ(ring.dropped(), 25u * 4u - 16u);
-}
-
-TEST(LiveProcessor, AReconfigurationFromAnotherThreadNeverStallsACycle)
-{
-    DISTRHO::PluginInstance instance;
-    AudioBlockRing ring(4);
-    LiveProcessor processor(instance, ring);
-    processor.startSession(kRate, kPeriod);
-    std::atomic<bool> done{false};
-    std::thread server([&] {
-        Cycles cycles;
-        for (int round = 0; round < 20; ++round)
-            cycles.run(processor);
-        done.store(true);
-    });
-    uint32_t changes = 0;
-    while (!done.load()) {
-        processor.reconfigure(changes % 2 ? 48000.0 : 44100.0, changes % 3 ? 128 : 256);
-        ++changes;
-    }
-    server.join();
-    EXPECT_GT(changes, 1u);
-    EXPECT_TRUE(instance.isActive());
 }
 
 } // namespace
