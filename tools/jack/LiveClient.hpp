@@ -40,6 +40,7 @@ public:
     bool serverWentAway() const noexcept { return fServerGone.load(); }
     const std::string& clientName() const noexcept { return fClientName; }
     double sampleRate() const noexcept { return fProcessor.sampleRate(); }
+    uint32_t blockFrames() const noexcept { return fProcessor.blockFrames(); }
     uint64_t xruns() const noexcept { return fXruns.load(std::memory_order_relaxed); }
     // The server's frame time of the first cycle the plug-in processed in this session (from its
     // activation on), or -1 before that: where a recording finds the plug-in's time zero.

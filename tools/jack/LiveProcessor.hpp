@@ -35,6 +35,7 @@ public:
         return fProcessedOnce.load() ? int64_t(fFirstFrame.load()) : -1;
     }
     double sampleRate() const noexcept { return fInstance.getSampleRate(); }
+    uint32_t blockFrames() const noexcept { return fInstance.getBufferSize(); }
     void flushDiagnostics() { fDiagnostics.flush(); }
 
 private:

@@ -124,8 +124,10 @@ int main(int argc, char** argv)
         const uint64_t xruns = earlierXruns + (client ? client->xruns() : 0);
         if (gStatusAsked) {
             gStatusAsked = 0;
-            std::printf("status connected=%d first_frame=%lld xruns=%llu dropped=%llu strip_frames=%llu\n",
-                        client ? 1 : 0, (long long)(client ? client->firstProcessedFrame() : -1),
+            std::printf("status connected=%d rate=%.0f period=%u first_frame=%lld xruns=%llu dropped=%llu "
+                        "strip_frames=%llu\n",
+                        client ? 1 : 0, client ? client->sampleRate() : 0.0, client ? client->blockFrames() : 0u,
+                        (long long)(client ? client->firstProcessedFrame() : -1),
                         (unsigned long long)xruns, (unsigned long long)ring.dropped(),
                         (unsigned long long)(window ? window->stripFramesDrawn() : 0));
             std::fflush(stdout);

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# The server goes away under hollowave-jack and comes back: the client says so in one line,
-# keeps running, joins the new server within its one-second retry, registers its ports again,
-# restores its --connect connections, and processes again, exactly as the renderer (each new
-# session starts the plug-in afresh). SIGTERM then ends it within a second with status 0.
+# hollowave-jack waits for a server that is not there yet, and once it runs, the server goes
+# away under the client and comes back at another rate: the client says so
+# in one line, keeps running, joins the new server within its one-second retry at the new rate,
+# registers its ports again, restores its --connect connections, follows a change of the block
+# size, and processes exactly as the renderer does at that rate (each new session starts the
+# plug-in afresh; the block size changes nothing of the sound). SIGTERM then ends it within a
+# second with status 0.
 #   reconnect.sh JACK_CLIENT PLAY_RECORD FIXTURE RENDER
 set -euo pipefail
 client=$1 playrecord=$2 fixture=$3 render=$4
@@ -15,10 +18,14 @@ connected() {
   run_jack jack_lsp -c "hwtest:$1" | grep -qx "   $2"
 }
 
-start_server jackd 48000 128
+# Started before its server: one line says it waits, and it joins the server once it is up.
+server_kind=jackd
 (exec_jack "$client" --no-gui --name hwtest --connect main_l=system:capture_1 --connect key_r=system:capture_2 \
   --connect out_l=system:playback_1 "${settings[@]}") >"$client_out" 2>"$work/client.log" &
 client_pid=$!
+sleep 2.5
+[[ $(grep -c "no JACK server" "$work/client.log") == 1 ]] || { echo "not one line while waiting:"; cat "$work/client.log"; exit 1; }
+start_server jackd 48000 128
 wait_for_line "$work/client.log" "running as 'hwtest'" 10
 for pair in main_l=system:capture_1 key_r=system:capture_2 out_l=system:playback_1; do
   connected "${pair%%=*}" "${pair#*=}" || { echo "not connected at start: $pair"; exit 1; }
@@ -31,17 +38,22 @@ sleep 1.5
 kill -0 "$client_pid" || { echo "the client ended with its server"; exit 1; }
 [[ $(grep -c "went away" "$work/client.log") == 1 ]] || { echo "more than one line for one loss"; exit 1; }
 
-start_server jackd 48000 128
+start_server jackd 44100 128
 for _ in $(seq 50); do
   [[ $(grep -c "running as 'hwtest'" "$work/client.log") == 2 ]] && break
   sleep 0.1
 done
 [[ $(grep -c "running as 'hwtest'" "$work/client.log") == 2 ]] || { echo "no reconnection"; cat "$work/client.log"; exit 1; }
+grep -q "running as 'hwtest' at 44100 Hz" "$work/client.log" || { echo "the new rate was not taken"; exit 1; }
 for pair in main_l=system:capture_1 key_r=system:capture_2 out_l=system:playback_1; do
   connected "${pair%%=*}" "${pair#*=}" || { echo "not connected again: $pair"; exit 1; }
 done
-# The material through the client's new session; a server falling behind earns another try.
-play_and_compare "$work/after" || play_and_compare "$work/again"
+# The block size changes under the running client; the material then goes through its new
+# session at the new size.
+run_jack jack_bufsize 256 >/dev/null
+jack_period=256
+client_status | grep -q " rate=44100 period=256 " || { echo "the new block size was not taken"; exit 1; }
+play_and_compare "$work/after"
 
 stopped=$(date +%s%N)
 kill -TERM "$client_pid"
