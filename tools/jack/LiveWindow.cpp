@@ -76,6 +76,7 @@ struct LiveWindow::Parts {
     std::unique_ptr<DISTRHO::UIInstance> strip;
     std::unique_ptr<DISTRHO::UIWindow> stripWindow;
     uint64_t xruns = 0;
+    std::function<void(const AudioBlock&)> blockListener;
 
     Parts(DISTRHO::PluginInstance& plugin, AudioBlockRing& blocks)
         : instance(plugin), ring(blocks), host(plugin), feed(plugin)
@@ -164,6 +165,17 @@ LiveWindow::~LiveWindow() = default;
 
 void LiveWindow::setXruns(uint64_t xruns) { fParts->xruns = xruns; }
 
+void LiveWindow::setLearnButton(std::function<void()> onClick, bool enabled)
+{
+    fParts->stripView().setLearnHandler(std::move(onClick));
+    fParts->stripView().setLearnEnabled(enabled);
+}
+
+void LiveWindow::setBlockListener(std::function<void(const AudioBlock&)> listener)
+{
+    fParts->blockListener = std::move(listener);
+}
+
 void LiveWindow::tick()
 {
     Parts& p = *fParts;
@@ -175,7 +187,7 @@ void LiveWindow::tick()
     }
     const StripSettings settings = readStripSettings(
         [&](uint32_t i) { return p.instance.getParameterValue(i); }, p.instance.getSampleRate());
-    p.stripModel.consume(p.ring, settings);
+    p.stripModel.consume(p.ring, settings, p.blockListener);
     p.stripModel.setCounters(p.xruns, p.ring.dropped());
     p.editor->tick();
     p.stripView().update();

@@ -10,6 +10,7 @@
 #include "PluginInstance.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace hollowave::live {
@@ -25,6 +26,12 @@ public:
 
     // The xruns counted so far, for the strip.
     void setXruns(uint64_t xruns);
+    // Where the ring's blocks go besides the strip, on each tick (the Learn button's feature
+    // reads the material here); empty: nowhere.
+    void setBlockListener(std::function<void(const AudioBlock&)> listener);
+    // The strip's Learn button: what a click does, and whether it may be clicked (it is drawn
+    // disabled until then).
+    void setLearnButton(std::function<void()> onClick, bool enabled);
     // One tick: the ring into the strip, the meters into the editor, both windows' events and
     // drawing.
     void tick();

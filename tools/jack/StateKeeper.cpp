@@ -43,9 +43,13 @@ bool StateKeeper::saveIfChanged(const std::vector<uint8_t>& bytes)
         return true;
     std::string error;
     if (!writeFileAtomically(fPath, bytes, error)) {
-        std::fprintf(stderr, "hollowave-jack: %s\n", error.c_str());
+        // Said once, not on every retry; said again after a write that worked.
+        if (!fFailing)
+            std::fprintf(stderr, "hollowave-jack: %s\n", error.c_str());
+        fFailing = true;
         return false;
     }
+    fFailing = false;
     fWritten = bytes;
     return true;
 }

@@ -37,6 +37,7 @@ private:
     const DISTRHO::PluginInstance& fInstance;
     const uint32_t fProgram;
     std::vector<uint8_t> fWritten;
+    bool fFailing = false;
     std::mutex fMutex;
     std::condition_variable fWake;
     bool fStopping = false;

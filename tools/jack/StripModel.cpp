@@ -61,11 +61,14 @@ void StripModel::setCounters(uint64_t xruns, uint64_t droppedBlocks)
     ++fCountersVersion;
 }
 
-void StripModel::consume(AudioBlockRing& ring, const StripSettings& settings)
+void StripModel::consume(AudioBlockRing& ring, const StripSettings& settings,
+                         const std::function<void(const AudioBlock&)>& alsoTo)
 {
     setSettings(settings);
     while (const AudioBlock* block = ring.front()) {
         add(*block);
+        if (alsoTo)
+            alsoTo(*block);
         ring.pop();
     }
 }

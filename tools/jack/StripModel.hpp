@@ -46,8 +46,11 @@ public:
         }
     };
 
-    // Takes every block waiting in the ring, with the settings as they are now.
-    void consume(AudioBlockRing& ring, const StripSettings& settings);
+    // Takes every block waiting in the ring, with the settings as they are now, and hands each
+    // to `alsoTo` as well when given (whatever else reads the material on the window's thread,
+    // such as learning from it).
+    void consume(AudioBlockRing& ring, const StripSettings& settings,
+                 const std::function<void(const AudioBlock&)>& alsoTo = {});
     void setSettings(const StripSettings& settings);
     void setCounters(uint64_t xruns, uint64_t droppedBlocks);
 
