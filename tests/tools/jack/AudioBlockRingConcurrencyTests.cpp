@@ -25,6 +25,9 @@ TEST(AudioBlockRing, RecordsArriveWholeAndInOrderOrAreCountedAsDropped)
             const float* inputs[4] = {samples.data(), samples.data(), samples.data(), samples.data()};
             const float meters[4] = {float(n), 0, 0, 0};
             ring.push(inputs, AudioBlock::kMaxFrames, meters, 48000.0);
+            // An audio thread comes back once a cycle: give the reader its turns.
+            if (n % 4 == 0)
+                std::this_thread::yield();
         }
         finished.store(true);
     });
