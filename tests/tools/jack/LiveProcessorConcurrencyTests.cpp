@@ -23,26 +23,32 @@ TEST(LiveProcessor, AReconfigurationFromAnotherThreadNeverStallsACycle)
     processor.startSession(48000.0, 128);
     const hollowave::signals::DuckingMaterial material = hollowave::signals::kickOverBass(48000.0, 128 * 200);
     std::vector<float> left(128), right(128);
-    std::atomic<bool> done{false};
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> cycles{0};
     std::thread server([&] {
-        for (int round = 0; round < 20; ++round)
-            for (size_t at = 0; at + 128 <= material.frames(); at += 128) {
-                const float* inputs[4];
-                for (size_t c = 0; c < 4; ++c)
-                    inputs[c] = material.channel(c).data() + at;
-                float* outputs[2] = {left.data(), right.data()};
-                processor.process(inputs, outputs, 128, uint32_t(at));
-            }
-        done.store(true);
+        for (size_t at = 0; !stop.load(); at = (at + 128) % (material.frames() - 128)) {
+            const float* inputs[4];
+            for (size_t c = 0; c < 4; ++c)
+                inputs[c] = material.channel(c).data() + at;
+            float* outputs[2] = {left.data(), right.data()};
+            processor.process(inputs, outputs, 128, uint32_t(at));
+            cycles.fetch_add(1);
+        }
     });
-    uint32_t changes = 0;
-    while (!done.load()) {
-        processor.reconfigure(changes % 2 ? 48000.0 : 44100.0, changes % 3 ? 128 : 256);
-        ++changes;
+    // Rate and size changes while the cycles run, each after at least one more cycle, so the
+    // two threads meet all along; a pause waits only for the cycle under way, and a cycle never
+    // waits for a pause (a deadlock would hang here).
+    for (uint32_t change = 0; change < 200; ++change) {
+        const uint64_t seen = cycles.load();
+        while (cycles.load() == seen)
+            std::this_thread::yield();
+        processor.reconfigure(change % 2 ? 48000.0 : 44100.0, change % 3 ? 128 : 256);
     }
+    stop.store(true);
     server.join();
-    EXPECT_GT(changes, 1u);
     EXPECT_TRUE(instance.isActive());
+    EXPECT_EQ(processor.sampleRate(), 48000.0);
+    EXPECT_EQ(processor.blockFrames(), 128u);
 }
 
 } // namespace

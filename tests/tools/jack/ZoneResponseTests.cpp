@@ -52,8 +52,9 @@ TEST(ZoneResponse, MatchesTheEngineBellMeasuredWithSines)
 TEST(ZoneResponse, FullBandIsTheFlatReductionAndTheBandSitsAroundTheCentre)
 {
     const ZoneShape fullBand{100.0, 2.0, 1.0, 48000.0};
+    // The engine's full-band gain is a float: its decibels are exact to the float's resolution.
     for (double hz : {20.0, 100.0, 1000.0, 20000.0})
-        EXPECT_NEAR(zoneGainDb(fullBand, 8.0, hz), -8.0, 1e-9);
+        EXPECT_NEAR(zoneGainDb(fullBand, 8.0, hz), -8.0, 1e-5);
 
     const ZoneShape bell{1000.0, 2.0, 0.0, 48000.0};
     EXPECT_NEAR(zoneGainDb(bell, 8.0, 1000.0), -8.0, 1e-6);
