@@ -7,6 +7,8 @@
 #   - the difference, whose goal is under 2 % of one core.
 # The X server and the JACK server are other processes and are not counted.
 #   bench/jack/client-cpu.sh [BUILD_DIR]    (default build/linux)
+# HOLLOWAVE_BENCH_SILENT=1 measures with nothing playing; HOLLOWAVE_BENCH_CLIENT_OPTIONS adds
+# options to the client (--no-gui: the client without its window).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build/linux}
