@@ -1,5 +1,6 @@
 #include "ZoneResponse.hpp"
 
+#include "DecibelMath.hpp"
 #include "SvfSection.hpp"
 
 #include <algorithm>
@@ -32,7 +33,8 @@ double zoneGainDb(const ZoneShape& shape, double reductionDb, double atHz) noexc
     bell.setBell(shape.frequencyHz, shape.widthOctaves, reduction, shape.sampleRate);
     const double g = SvfSection::prewarp(shape.frequencyHz, shape.sampleRate);
     const std::complex<double> y = bellResponse(bell, g, atHz, shape.sampleRate);
-    const double flat = std::pow(10.0, -0.05 * reduction);
+    // The full-band gain as the engine computes it.
+    const double flat = double(floatExp10(-0.05f * float(reduction)));
     const double mode = std::clamp(shape.modeShare, 0.0, 1.0);
     const double magnitude = std::abs(y + mode * (flat - y));
     return 20.0 * std::log10(std::max(magnitude, 1e-9));

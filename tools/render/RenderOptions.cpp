@@ -2,49 +2,13 @@
 
 #include "MorvaneParameters.hpp"
 
-#include <cerrno>
 #include <cstdio>
-#include <cmath>
-#include <cstdlib>
 
 namespace hollowave::render {
 
 namespace {
 
 constexpr uint32_t kLargestBlock = 1u << 16;
-
-// A whole decimal number, nothing after it.
-bool parseUnsigned(const std::string& text, uint32_t& value)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9)
-        return false;
-    value = uint32_t(std::strtoul(text.c_str(), nullptr, 10));
-    return true;
-}
-
-// A finite decimal number, nothing after it (the "C" form: a dot as the decimal separator).
-bool parseNumber(const std::string& text, float& value)
-{
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(parsed))
-        return false;
-    value = float(parsed);
-    return true;
-}
-
-std::string validSymbols()
-{
-    std::string list;
-    for (uint32_t i = 0; i < DISTRHO::kInputParameterCount; ++i) {
-        list += i ? ", " : "";
-        list += DISTRHO::kParameterTable[i].symbol;
-    }
-    return list;
-}
 
 } // namespace
 
@@ -138,8 +102,10 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
                 return fail("--make-demo needs a folder");
         } else if (argument == "--program") {
             uint32_t program = 0;
-            if (!value(text) || !parseUnsigned(text, program) || program >= DISTRHO::kProgramCount)
-                return fail("--program takes a number from 0 to 5, not '" + text + "'");
+            std::string error;
+            value(text);
+            if (!parseProgramOption(text, program, error))
+                return fail(error);
             options.program = program;
         } else if (argument == "--block") {
             uint32_t block = 0;
@@ -149,22 +115,11 @@ ParseResult parseRenderOptions(const std::vector<std::string>& arguments)
         } else if (argument == "--set") {
             if (!value(text))
                 return fail("--set needs symbol=value");
-            const size_t equals = text.find('=');
-            if (equals == std::string::npos)
-                return fail("--set needs symbol=value, not '" + text + "'");
-            const std::string symbol = text.substr(0, equals);
-            const std::string number = text.substr(equals + 1);
-            uint32_t index = 0;
-            while (index < DISTRHO::kParameterCount && symbol != DISTRHO::kParameterTable[index].symbol)
-                ++index;
-            if (index >= DISTRHO::kInputParameterCount) {
-                const char* why = index < DISTRHO::kParameterCount ? "is a meter and cannot be set" : "is not a parameter";
-                return fail("'" + symbol + "' " + why + "; the parameters are: " + validSymbols());
-            }
-            float parsed = 0.0f;
-            if (!parseNumber(number, parsed))
-                return fail("the value of " + symbol + " must be a number, not '" + number + "'");
-            options.settings.push_back({index, parsed});
+            ParameterSetting setting{};
+            std::string error;
+            if (!parseSettingOption(text, setting, error))
+                return fail(error);
+            options.settings.push_back(setting);
         } else if (!argument.empty() && argument[0] == '-' && argument != "-") {
             return fail("unknown option '" + argument + "'");
         } else if (options.mainPath.empty()) {

@@ -1,17 +1,14 @@
 // The command line of hollowave-render, parsed and checked against the plug-in's parameters.
 #pragma once
 
+#include "SettingOptions.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace hollowave::render {
-
-struct ParameterSetting {
-    uint32_t index;
-    float value;
-};
 
 struct RenderOptions {
     std::string mainPath;
