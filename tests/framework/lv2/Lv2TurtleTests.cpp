@@ -118,3 +118,31 @@ TEST(Lv2Turtle, ControlPortsCarryTheParameterTable)
         EXPECT_TRUE(readsAs(port.value("lv2:maximum"), row.maximum));
     }
 }
+
+// The key inputs are a stereo group of their own, the main input group's sidechain, and stay
+// marked as sidechain ports: hosts that route a key by port groups find it, and hosts that only
+// read lv2:isSideChain see what they saw before.
+TEST(Lv2Turtle, TheKeyInputsAreAStereoGroupThatIsTheMainInputsSidechain)
+{
+    const std::string turtle = pluginTurtle();
+    const std::vector<TurtlePort> all = ports(turtle);
+    ASSERT_GE(all.size(), 6u) << "the bundle's Turtle was not read";
+    const std::string mainGroup = all[0].value("pg:group");
+    const std::string keyGroup = all[2].value("pg:group");
+    ASSERT_NE(mainGroup, "<missing>");
+    ASSERT_NE(keyGroup, "<missing>");
+    EXPECT_NE(keyGroup, mainGroup);
+    EXPECT_EQ(all[1].value("pg:group"), mainGroup);
+    EXPECT_EQ(all[3].value("pg:group"), keyGroup);
+    for (const uint32_t key : {2u, 3u}) {
+        EXPECT_TRUE(all[key].has("lv2:portProperty lv2:isSideChain")) << key;
+        EXPECT_EQ(all[key].value("lv2:designation"), key == 2 ? "pg:left" : "pg:right");
+    }
+
+    const size_t at = turtle.find("\n" + keyGroup + "\n");
+    ASSERT_NE(at, std::string::npos) << "the key group is not described";
+    const std::string block = turtle.substr(at, turtle.find(" .\n", at) - at);
+    EXPECT_NE(block.find("a pg:InputGroup, pg:StereoGroup"), std::string::npos) << block;
+    EXPECT_NE(block.find("pg:sideChainOf " + mainGroup), std::string::npos) << block;
+    EXPECT_NE(block.find("lv2:symbol \"sidechain_in\""), std::string::npos) << block;
+}
