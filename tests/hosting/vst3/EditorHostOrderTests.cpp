@@ -23,11 +23,7 @@ namespace {
 // A screen wide enough for two host windows side by side, so neither hides the other's pixels.
 class Vst3EditorOrders : public Vst3Editor {
 public:
-    static void SetUpTestSuite()
-    {
-        unsetenv("DPF_SCALE_FACTOR");
-        gServer = new hollowave_test::XvfbServer("2500x1200x24");
-    }
+    static void SetUpTestSuite() { startEditorServer("2500x1200x24"); }
 
     // Blocks of 32 frames with kicks in the sidechain; every block's meters pass to the
     // controller as a host passes them, and the frames' loops tick every 16 blocks.

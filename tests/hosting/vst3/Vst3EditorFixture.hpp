@@ -19,19 +19,24 @@ constexpr double kDesignToWindow = 900.0 / 1080.0;
 
 inline hollowave_test::XvfbServer* gServer = nullptr;
 
+// A suite's private server with a screen of `screen` ("WxHxD"), the platform's scale left out.
+inline void startEditorServer(const char* screen)
+{
+    unsetenv("DPF_SCALE_FACTOR");
+    gServer = new hollowave_test::XvfbServer(screen);
+}
+
+inline void stopEditorServer()
+{
+    delete gServer;
+    gServer = nullptr;
+}
+
 // Members are public: the misbehaving-host table's cases reach into the fixture.
 class Vst3Editor : public ::testing::Test {
 public:
-    static void SetUpTestSuite()
-    {
-        unsetenv("DPF_SCALE_FACTOR");
-        gServer = new hollowave_test::XvfbServer("1600x1200x24");
-    }
-    static void TearDownTestSuite()
-    {
-        delete gServer;
-        gServer = nullptr;
-    }
+    static void SetUpTestSuite() { startEditorServer("1600x1200x24"); }
+    static void TearDownTestSuite() { stopEditorServer(); }
 
     void SetUp() override
     {
