@@ -41,10 +41,14 @@ struct Gesture {
 
 class ClapGuiTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { startSuite("1600x1200x24"); }
+
+    // The module and a private server with a screen of `screen` ("WxHxD"), the platform's scale
+    // left out.
+    static void startSuite(const char* screen)
     {
         unsetenv("DPF_SCALE_FACTOR");
-        sServer = new hollowave_test::XvfbServer("1600x1200x24");
+        sServer = new hollowave_test::XvfbServer(screen);
         sModule = new EnteredClapModule(HOLLOWAVE_CLAP_MODULE);
     }
 

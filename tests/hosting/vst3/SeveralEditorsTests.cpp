@@ -6,17 +6,19 @@
 #include "MorvaneParameters.hpp"
 #include "UIInstance.hpp"
 
+#include "ShuffledOrder.hpp"
 #include "TestMaterial.hpp"
 #include "Vst3EditorFixture.hpp"
 #include "Vst3EditorPicture.hpp"
 #include "Vst3ParameterIds.hpp"
 
-#include <algorithm>
 #include <memory>
 #include <random>
 
 using namespace vst3host;
 using hollowave::testsupport::vst3Id;
+
+using hollowave::testsupport::shuffledOrder;
 
 namespace {
 
@@ -151,18 +153,13 @@ TEST_F(Vst3SeveralEditors, ClosedAndOpenedInRandomOrderTheOthersKeepGoing)
 {
     play(64);
     std::mt19937 random(20261218);
-    std::vector<size_t> order(kInstances);
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::shuffle(order.begin(), order.end(), random);
-    for (const size_t closing : order) {
+    for (const size_t closing : shuffledOrder(kInstances, random)) {
         fSeats[closing]->close();
         EXPECT_TRUE(fSeats[closing]->frame.runLoop.fTimers.empty());
         EXPECT_TRUE(fSeats[closing]->window->children().empty());
         expectOpenEditorsGetMeters(64, "after another closed");
     }
-    std::shuffle(order.begin(), order.end(), random);
-    for (const size_t opening : order) {
+    for (const size_t opening : shuffledOrder(kInstances, random)) {
         ASSERT_TRUE(fSeats[opening]->open()) << "instance " << opening;
         expectOpenEditorsGetMeters(64, "after another opened");
     }
