@@ -6,6 +6,7 @@
 #include "PluginInfo.hpp"
 
 #include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +99,39 @@ std::string groupUri(const Lv2BundleNames& names, const PortGroup& group, bool i
     return uri(names.pluginUri + "#" + groupSymbol(group, input));
 }
 
+// Sidechain inputs the plug-in put in no group form one of their own in LV2, declared as the
+// sidechain of the main inputs' group: hosts that look for a key input (pg:sideChainOf) find it
+// as a pair beside the main one, and hosts that only know lv2:isSideChain still see that.
+bool inKeyGroup(const AudioPort& port, bool input)
+{
+    return input && (port.hints & kAudioPortIsSidechain) != 0 && port.groupId == kPortGroupNone;
+}
+
+uint32_t keyGroupChannels(const PluginDescription& description)
+{
+    return uint32_t(std::count_if(description.audioInputs.begin(), description.audioInputs.end(),
+                                  [](const AudioPort& port) { return inKeyGroup(port, true); }));
+}
+
+std::string keyGroupUri(const Lv2BundleNames& names)
+{
+    return uri(names.pluginUri + "#sidechain_in");
+}
+
+// The group of the first input that is not a sidechain, or null.
+const PortGroup* mainInputGroup(const PluginDescription& description)
+{
+    for (const AudioPort& port : description.audioInputs)
+        if ((port.hints & kAudioPortIsSidechain) == 0)
+            return groupOf(description, port.groupId);
+    return nullptr;
+}
+
+std::string channelDesignation(uint32_t position)
+{
+    return std::string(" ;\n        lv2:designation ") + (position == 0 ? "pg:left" : "pg:right");
+}
+
 // Ports of a stereo group are its left and right channel, in port order.
 std::string audioPortTurtle(const PluginDescription& description, const Lv2BundleNames& names,
                             const std::vector<AudioPort>& ports, uint32_t channel, bool input, uint32_t index)
@@ -109,13 +143,19 @@ std::string audioPortTurtle(const PluginDescription& description, const Lv2Bundl
     out += "        lv2:name " + quoted(port.name);
     if ((port.hints & kAudioPortIsSidechain) != 0)
         out += " ;\n        lv2:portProperty lv2:isSideChain";
-    if (const PortGroup* group = groupOf(description, port.groupId)) {
+    if (inKeyGroup(port, input)) {
+        const uint32_t position = uint32_t(
+            std::count_if(ports.begin(), ports.begin() + channel, [](const AudioPort& p) { return inKeyGroup(p, true); }));
+        out += " ;\n        pg:group " + keyGroupUri(names);
+        if (keyGroupChannels(description) == 2)
+            out += channelDesignation(position);
+    } else if (const PortGroup* group = groupOf(description, port.groupId)) {
         uint32_t position = 0;
         for (uint32_t i = 0; i < channel; ++i)
             position += ports[i].groupId == port.groupId ? 1 : 0;
         out += " ;\n        pg:group " + groupUri(names, *group, input);
         if (port.groupId == kPortGroupStereo && position < 2)
-            out += std::string(" ;\n        lv2:designation ") + (position == 0 ? "pg:left" : "pg:right");
+            out += channelDesignation(position);
     }
     return out;
 }
@@ -164,7 +204,18 @@ std::string groupsTurtle(const PluginDescription& description, const Lv2BundleNa
                    quoted(group.group.name) + " .\n";
         }
     }
-    return out;
+    const uint32_t keyChannels = keyGroupChannels(description);
+    if (keyChannels == 0)
+        return out;
+    out += "\n" + keyGroupUri(names) + "\n    a pg:InputGroup";
+    if (keyChannels == 2)
+        out += ", pg:StereoGroup";
+    else if (keyChannels == 1)
+        out += ", pg:MonoGroup";
+    out += " ;\n    lv2:symbol \"sidechain_in\" ;\n    rdfs:label \"Sidechain\"";
+    if (const PortGroup* main = mainInputGroup(description))
+        out += " ;\n    pg:sideChainOf " + groupUri(names, *main, true);
+    return out + " .\n";
 }
 
 // The editor: embedded in the host's window, driven by the host's idle calls, sized both ways,

@@ -73,6 +73,7 @@ tresult Controller::setComponentState(IBStream* state)
     ControllerStateListener listener(fParameters->cache(), fCurrentProgram);
     const tresult answer = readSavedState(state, listener);
     // An open editor shows a loaded project at once rather than on its next tick.
+    collectChangedValues();
     for (EditorPoint* point : fEditorPoints)
         if (point->fConnectedToUI)
             for (ParamID id = kParameterProgram; id < fParameters->count(); ++id)
@@ -213,7 +214,11 @@ tresult Controller::setComponentHandler(IComponentHandler* handler)
 }
 
 // Each call makes a new view (hosts make throw-away views to ask questions), wired to a point
-// of the controller's own; the view goes when the host releases it.
+// of the controller's own; the view goes when the host releases it. A second view while the
+// first is attached is served like the first, not refused: hosts that move the editor into
+// another window (docking, undocking) make the new view before they remove the old one, and a
+// refused view would leave them an empty window. Each view has its own marks of what it still
+// has to be sent (Vst3EditorLink.cpp), so every open view gets every value.
 IPlugView* Controller::createView(const char* name)
 {
     if (!checkInstance())

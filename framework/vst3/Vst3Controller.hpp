@@ -50,7 +50,10 @@ public:
 private:
     // Wires a new view to a point of the controller's own, both ways.
     void connectEditor(IPlugView& view) noexcept;
-    // "parameter-set" to the editor for one identifier with its cached value (or the program).
+    // Moves the cache's changed flags into the marks of every connected view.
+    void collectChangedValues() noexcept;
+    // "parameter-set" to the editor for one identifier with its cached value (or the program);
+    // with `onlyChanged`, only when the view's mark says it has not been sent it yet.
     void sendValueToEditor(EditorPoint& point, ParamID id, bool onlyChanged) noexcept;
     void sendReady(EditorPoint& point) noexcept;
     tresult editorEdit(IMessage* message) noexcept;

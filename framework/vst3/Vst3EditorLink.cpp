@@ -1,9 +1,10 @@
 // The controller's half of the editor protocol. The editor asks ("init" for everything, "idle"
 // for what changed) and the controller answers at once, within the same call, with one
 // "parameter-set" per value and a closing "ready"; edits from the editor become the host's
-// begin/perform/end edit calls. The marks of what the editor still has to get are the changed
-// flags of the controller's parameter cache: set by sample-rate, program and normalised writes
-// (meters from the host included), taken here.
+// begin/perform/end edit calls. What changed is first marked by the changed flags of the
+// controller's parameter cache (set by sample-rate, program and normalised writes, meters from
+// the host included); before any answer those flags move into the marks of every connected
+// view, so with two views open (a host re-docking its editor) each is sent every change.
 #include "Vst3EditorLink.hpp"
 
 #include "Vst3Controller.hpp"
@@ -63,6 +64,7 @@ void Controller::connectEditor(IPlugView& view) noexcept
     EditorPoint* point = nullptr;
     try {
         point = new EditorPoint(*this);
+        point->fOwed.assign(fParameters->count(), false);
         fEditorPoints.push_back(point);
     } catch (...) {
         if (point != nullptr)
@@ -85,16 +87,26 @@ void Controller::forgetEditorPoint(EditorPoint& point) noexcept
     fEditorPoints.erase(std::remove(fEditorPoints.begin(), fEditorPoints.end(), &point), fEditorPoints.end());
 }
 
-void Controller::sendValueToEditor(EditorPoint& point, ParamID id, bool onlyChanged) noexcept
+void Controller::collectChangedValues() noexcept
 {
     ParameterCache& cache = fParameters->cache();
-    float value = cache.value(id);
-    if (onlyChanged) {
+    float value = 0.0f;
+    for (ParamID id = 0; id < fParameters->count(); ++id) {
         if (!cache.takeChanged(id, value))
-            return;
-    } else {
-        cache.clearChanged(id);
+            continue;
+        for (EditorPoint* point : fEditorPoints)
+            if (point->fConnectedToUI)
+                point->fOwed[id] = true;
     }
+}
+
+void Controller::sendValueToEditor(EditorPoint& point, ParamID id, bool onlyChanged) noexcept
+{
+    const bool owed = point.fOwed[id];
+    point.fOwed[id] = false;
+    if (onlyChanged && !owed)
+        return;
+    float value = fParameters->cache().value(id);
     if (id == kParameterProgram)
         value = float(fCurrentProgram);
     OutgoingMessage(fHostApplication.get(), kMessageParameterSet, kTargetEditor)
@@ -126,6 +138,7 @@ tresult Controller::editorMessage(EditorPoint& point, IMessage* message) noexcep
     }
 
     if (in.is(kMessageInit)) {
+        collectChangedValues();
         point.fConnectedToUI = true;
         for (ParamID id = kParameterSampleRate; id < fParameters->count(); ++id)
             sendValueToEditor(point, id, false);
@@ -135,6 +148,7 @@ tresult Controller::editorMessage(EditorPoint& point, IMessage* message) noexcep
     if (!HOLLOWAVE_CHECK_NAMED(point.fConnectedToUI, "fConnectedToUI"))
         return kInternalError;
     if (in.is(kMessageIdle)) {
+        collectChangedValues();
         for (ParamID id = kParameterSampleRate; id < fParameters->count(); ++id)
             sendValueToEditor(point, id, true);
         sendReady(point);

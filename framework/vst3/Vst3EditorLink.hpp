@@ -13,6 +13,8 @@
 #include "Vst3Abi.hpp"
 #include "Vst3Object.hpp"
 
+#include <vector>
+
 namespace DISTRHO::vst3 {
 
 class Controller;
@@ -33,6 +35,10 @@ public:
 
     // Between the editor's "init" and its "close".
     bool fConnectedToUI = false;
+    // The values that changed since this view was last sent them, one mark an identifier: the
+    // controller moves the cache's changed flags into the marks of every connected view, so
+    // each view takes its own and none takes another's.
+    std::vector<bool> fOwed;
 
 private:
     FUnknown* findInterface(const uint8_t* iid) noexcept override;

@@ -60,15 +60,20 @@ const KnobSpec* MorvaneUI::knobAt(float x, float y) const noexcept
 }
 
 // One complete edit: the host sees a gesture around a single, already clamped value, and the
-// editor shows it before any echo could come back.
+// editor shows it before any echo could come back. A parameter being dragged already has its
+// gesture open with the host (which takes one begin and one end per gesture): the value goes
+// into that gesture, and the drag's release closes it.
 void MorvaneUI::writeParameter(uint32_t index, float value)
 {
-    editParameter(index, true);
+    const bool inOpenGesture = fDragIndex == static_cast<int32_t>(index);
+    if (!inOpenGesture)
+        editParameter(index, true);
     value = clampToRange(index, value);
     fValues[index] = value;
     setParameterValue(index, value);
     repaint();
-    editParameter(index, false);
+    if (!inOpenGesture)
+        editParameter(index, false);
 }
 
 void MorvaneUI::stepProgram()
@@ -117,6 +122,12 @@ void MorvaneUI::startDrag(const KnobSpec& knob, float y)
     editParameter(static_cast<uint32_t>(knob.index), true);
 }
 
+void MorvaneUI::endDrag()
+{
+    editParameter(static_cast<uint32_t>(fDragIndex), false);
+    fDragIndex = -1;
+}
+
 bool MorvaneUI::onMouse(const MouseEvent& ev)
 {
     const DesignPoint p = toDesign(ev.pos.getX(), ev.pos.getY());
@@ -125,10 +136,14 @@ bool MorvaneUI::onMouse(const MouseEvent& ev)
         // Any release ends a drag, whichever button started it.
         if (fDragIndex < 0)
             return false;
-        editParameter(static_cast<uint32_t>(fDragIndex), false);
-        fDragIndex = -1;
+        endDrag();
         return true;
     }
+
+    // A primary press while a drag is still open means its release never arrived (it went to
+    // another window): that drag ends here, before anything new begins.
+    if (ev.button == kPrimaryButton && fDragIndex >= 0)
+        endDrag();
 
     if (ev.button == kPrimaryButton && pressButtonRow(p.x, p.y))
         return true;

@@ -49,6 +49,7 @@ private:
     bool pressButtonRow(float x, float y);
     void stepProgram();
     void startDrag(const KnobSpec& knob, float y);
+    void endDrag();
 
     void drawEmblem(float x, float y);
     void drawButton(float left, float top, float width, const char* label, bool highlighted);

@@ -4,6 +4,7 @@
 // a wrong number here is a wrong knob in every LV2 host.
 #include "MorvaneParameters.hpp"
 #include "PluginInfo.hpp"
+#include "SavedStateFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,17 @@ struct TurtlePort {
     }
 };
 
-std::string pluginTurtle()
+std::string bundleFile(const std::string& name)
 {
-    std::ifstream in(HOLLOWAVE_LV2_BUNDLE "/" DISTRHO_PLUGIN_FILE_NAME ".ttl", std::ios::binary);
+    std::ifstream in(HOLLOWAVE_LV2_BUNDLE "/" + name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string pluginTurtle()
+{
+    return bundleFile(DISTRHO_PLUGIN_FILE_NAME ".ttl");
 }
 
 // Every port of the lv2:port list, in the order written: each starts with its type statement.
@@ -116,5 +122,61 @@ TEST(Lv2Turtle, ControlPortsCarryTheParameterTable)
         EXPECT_TRUE(readsAs(port.value("lv2:default"), row.defaultValue));
         EXPECT_TRUE(readsAs(port.value("lv2:minimum"), row.minimum));
         EXPECT_TRUE(readsAs(port.value("lv2:maximum"), row.maximum));
+    }
+}
+
+// The key inputs are a stereo group of their own, the main input group's sidechain, and stay
+// marked as sidechain ports: hosts that route a key by port groups find it, and hosts that only
+// read lv2:isSideChain see what they saw before.
+TEST(Lv2Turtle, TheKeyInputsAreAStereoGroupThatIsTheMainInputsSidechain)
+{
+    const std::string turtle = pluginTurtle();
+    const std::vector<TurtlePort> all = ports(turtle);
+    ASSERT_GE(all.size(), 6u) << "the bundle's Turtle was not read";
+    const std::string mainGroup = all[0].value("pg:group");
+    const std::string keyGroup = all[2].value("pg:group");
+    ASSERT_NE(mainGroup, "<missing>");
+    ASSERT_NE(keyGroup, "<missing>");
+    EXPECT_NE(keyGroup, mainGroup);
+    EXPECT_EQ(all[1].value("pg:group"), mainGroup);
+    EXPECT_EQ(all[3].value("pg:group"), keyGroup);
+    for (const uint32_t key : {2u, 3u}) {
+        EXPECT_TRUE(all[key].has("lv2:portProperty lv2:isSideChain")) << key;
+        EXPECT_EQ(all[key].value("lv2:designation"), key == 2 ? "pg:left" : "pg:right");
+    }
+
+    const size_t at = turtle.find("\n" + keyGroup + "\n");
+    ASSERT_NE(at, std::string::npos) << "the key group is not described";
+    const std::string block = turtle.substr(at, turtle.find(" .\n", at) - at);
+    EXPECT_NE(block.find("a pg:InputGroup, pg:StereoGroup"), std::string::npos) << block;
+    EXPECT_NE(block.find("pg:sideChainOf " + mainGroup), std::string::npos) << block;
+    EXPECT_NE(block.find("lv2:symbol \"sidechain_in\""), std::string::npos) << block;
+}
+
+// LV2 hosts keep control port values, not the plug-in's saved state, and a factory program is a
+// preset of the bundle: each saved state kept as a test file holds, symbol for symbol, the values
+// of the preset of its program.
+TEST(Lv2Turtle, SavedStatesFromTheFieldMatchTheirProgramsPreset)
+{
+    const std::string presets = bundleFile("presets.ttl");
+    const auto files = hollowave::testsupport::savedStateFiles(HOLLOWAVE_SAVED_STATES);
+    ASSERT_FALSE(files.empty()) << HOLLOWAVE_SAVED_STATES;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::vector<std::string> strings = hollowave::testsupport::savedStateStrings(file.bytes);
+        ASSERT_GE(strings.size(), 4u);
+        char number[16];
+        std::snprintf(number, sizeof number, ":preset:%02d>", std::stoi(strings[1]) + 1);
+        const size_t begin = presets.find(number);
+        ASSERT_NE(begin, std::string::npos) << "no preset for program " << strings[1];
+        const std::string block = presets.substr(begin, presets.find(" .\n", begin) - begin);
+        size_t pairs = 0;
+        for (size_t i = 3; i + 1 < strings.size() && strings[i] != "__dpf_parameters_end__"; i += 2, ++pairs) {
+            const size_t at = block.find("lv2:symbol \"" + strings[i] + "\" ;\n        pset:value ");
+            ASSERT_NE(at, std::string::npos) << strings[i];
+            const std::string value = TurtlePort{block.substr(at)}.value("pset:value");
+            EXPECT_TRUE(readsAs(value, std::stof(strings[i + 1]))) << strings[i];
+        }
+        EXPECT_EQ(pairs, size_t(DISTRHO::kInputParameterCount));
     }
 }

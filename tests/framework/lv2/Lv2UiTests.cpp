@@ -1,11 +1,14 @@
 // The built LV2 editor module in a private Xvfb server, driven as an LV2 host drives it: the
 // parent window as a feature, size requests both ways, port events in (shown as the product's
 // editor draws those values offscreen), and a knob drag that must reach the host as touch, port
-// writes and release, all on the host's idle calls.
+// writes and release, all on the host's idle calls; also in the orders hosts use around it (port
+// events before the first idle, the plug-in instantiated only after its editor).
 // GoogleTest before Xlib: Xlib's macros (None, Bool) break its templates.
 #include <gtest/gtest.h>
 
 #include "EditorSize.hpp"
+#include "Lv2TestHost.hpp"
+#include "Lv2UiTestHost.hpp"
 #include "MorvaneLayout.hpp"
 #include "ModuleLoader.hpp"
 #include "MorvaneParameters.hpp"
@@ -30,48 +33,9 @@
 
 namespace {
 
+using namespace hollowave::testhost;
+
 constexpr uint32_t kFirstControlPort = 6;
-
-const LV2UI_Descriptor* uiDescriptor()
-{
-    static hollowave::testsupport::LoadedModule module(HOLLOWAVE_LV2_UI_MODULE);
-    using Entry = const LV2UI_Descriptor* (*)(uint32_t);
-    const auto entry = module.loaded() ? module.function<Entry>("lv2ui_descriptor") : nullptr;
-    return entry != nullptr ? entry(0) : nullptr;
-}
-
-// What the editor asked of its host.
-struct HostRecord {
-    struct Write {
-        uint32_t port;
-        float value;
-    };
-    struct Touch {
-        uint32_t port;
-        bool grabbed;
-    };
-    std::vector<Write> writes;
-    std::vector<Touch> touches;
-    std::vector<std::pair<int, int>> sizes;
-};
-
-void recordWrite(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
-{
-    auto* record = static_cast<HostRecord*>(controller);
-    if (size == sizeof(float) && protocol == 0)
-        record->writes.push_back({port, *static_cast<const float*>(buffer)});
-}
-
-int recordSize(LV2UI_Feature_Handle handle, int width, int height)
-{
-    static_cast<HostRecord*>(handle)->sizes.push_back({width, height});
-    return 0;
-}
-
-void recordTouch(LV2UI_Feature_Handle handle, uint32_t port, bool grabbed)
-{
-    static_cast<HostRecord*>(handle)->touches.push_back({port, grabbed});
-}
 
 class Lv2UiTest : public hollowave_test::XvfbSuite {
 protected:
@@ -276,6 +240,92 @@ TEST_F(Lv2UiTest, WithoutAParentThereIsNoEditorAndOneLineSaysWhy)
     const std::string text = capture.text();
     EXPECT_EQ(capture.lines(), 1) << text;
     EXPECT_NE(text.find("ui:parent"), std::string::npos) << text;
+}
+
+// Orders LV2 hosts use. Port events arrive before the editor's first idle, hostile ones among
+// them (audio ports, ports past the last, other protocols, wrong sizes, values that are no
+// number), and are shown on the first idle. The editor is instantiated while the plug-in is not
+// (a session opened with its editors first): its edits reach the host all the same, and once
+// the host instantiates the plug-in and runs it with them, the meters it sends are shown.
+TEST_F(Lv2UiTest, OrdersHostsUseLeaveTheEditorShowingWhatItWasSent)
+{
+    hollowave::testsupport::clearEnvironment("DPF_SCALE_FACTOR");
+    Window editorId = 0;
+    DISTRHO::UISetup setup;
+    setup.scaleFactor = 1.0;
+    auto portEvent = [&](uint32_t port, uint32_t size, uint32_t format, const void* buffer) {
+        uiDescriptor()->port_event(fHandle, port, size, format, buffer);
+    };
+    auto showsReference = [&](DISTRHO::UIInstance& reference) {
+        const DGL::RasterImage& picture = reference.render();
+        int mismatches = -1;
+        idleUntil([&] {
+            XSync(display(), False);
+            mismatches = hollowave_test::windowMismatches(display(), editorId, picture);
+            return mismatches == 0;
+        });
+        return mismatches;
+    };
+
+    {
+        SCOPED_TRACE("port events before the first idle");
+        ASSERT_NE(instantiate(true), nullptr);
+        editorId = Window(reinterpret_cast<uintptr_t>(fWidget));
+        DISTRHO::UIInstance reference(setup);
+        const float threshold = -30.0f, nan = std::nanf(""), reduction = 12.0f;
+        const double wide = -10.0;
+        portEvent(0, sizeof(float), 0, &threshold);
+        portEvent(kFirstControlPort + DISTRHO::kParameterCount, sizeof(float), 0, &threshold);
+        portEvent(kFirstControlPort + DISTRHO::kThreshold, sizeof(float), 0, &threshold);
+        portEvent(kFirstControlPort + DISTRHO::kMix, sizeof(float), 0, &nan);
+        portEvent(kFirstControlPort + DISTRHO::kMix, sizeof(double), 0, &wide);
+        portEvent(kFirstControlPort + DISTRHO::kMix, sizeof(float), 7, &threshold);
+        portEvent(kFirstControlPort + DISTRHO::kMix, sizeof(float), 0, nullptr);
+        portEvent(kFirstControlPort + DISTRHO::kReduction, sizeof(float), 0, &reduction);
+        reference.parameterChanged(DISTRHO::kThreshold, threshold);
+        reference.parameterChanged(DISTRHO::kReduction, reduction);
+        EXPECT_EQ(showsReference(reference), 0);
+        uiDescriptor()->cleanup(fHandle);
+        fHandle = nullptr;
+    }
+
+    SCOPED_TRACE("the editor instantiated while the plug-in is not");
+    fRecord = HostRecord();
+    ASSERT_NE(instantiate(true), nullptr);
+    editorId = Window(reinterpret_cast<uintptr_t>(fWidget));
+    ASSERT_TRUE(idleUntil([] { return true; }));
+    const DISTRHO::KnobSpec* knob = DISTRHO::findKnob(DISTRHO::kThreshold);
+    const double scale = double(DISTRHO::kEditorBaseSize.width) / double(DISTRHO::kDesignWidth);
+    const int x = int(knob->x * scale), y = int(knob->y * scale);
+    send(editorId, ButtonPress, x, y);
+    send(editorId, MotionNotify, x, y - 40);
+    send(editorId, ButtonRelease, x, y - 40);
+    ASSERT_TRUE(idleUntil([&] { return fRecord.touches.size() >= 2; })) << "no gesture reached the host";
+    ASSERT_FALSE(fRecord.writes.empty());
+
+    hollowave::testhost::Lv2ModuleFile module(HOLLOWAVE_LV2_MODULE);
+    ASSERT_NE(module.descriptor(), nullptr) << module.error();
+    hollowave::testhost::Lv2TestInstance plugin(module.descriptor(), 48000.0, 512);
+    ASSERT_TRUE(plugin.valid());
+    DISTRHO::UIInstance reference(setup);
+    for (const HostRecord::Write& write : fRecord.writes) {
+        plugin.control(write.port - kFirstControlPort) = write.value;
+        reference.parameterChanged(write.port - kFirstControlPort, write.value);
+    }
+    plugin.activate();
+    const auto material = hollowave::testhost::lv2DuckingMaterial(48000.0, 512 * 40);
+    for (uint32_t block = 0; block < 40; ++block) {
+        plugin.fill(material, size_t(block) * 512, 512);
+        plugin.run(512);
+    }
+    for (uint32_t index = DISTRHO::kInPeak; index < DISTRHO::kParameterCount; ++index) {
+        const float value = plugin.control(index);
+        portEvent(kFirstControlPort + index, sizeof(float), 0, &value);
+        reference.parameterChanged(index, value);
+    }
+    EXPECT_GT(plugin.control(DISTRHO::kReduction), 0.0f) << "the plug-in never ducked";
+    EXPECT_EQ(showsReference(reference), 0);
+    plugin.deactivate();
 }
 
 } // namespace

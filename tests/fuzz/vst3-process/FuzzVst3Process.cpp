@@ -3,6 +3,7 @@
 // parameter queues with any identifier, offset and value (NaN and infinities included), and
 // samples of any bit pattern. Nothing may crash or touch memory it does not own, and every
 // output sample the host supplied must come back finite.
+#include "FuzzInput.hpp"
 #include "Vst3HostObjects.hpp"
 #include "Vst3LinkedProcessor.hpp"
 
@@ -17,31 +18,7 @@ using namespace DISTRHO::vst3;
 using vst3host::FixedChanges;
 using vst3host::LinkedProcessor;
 
-namespace {
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : fData(data), fSize(size) {}
-    bool empty() const { return fPosition >= fSize; }
-    uint8_t byte() { return fPosition < fSize ? fData[fPosition++] : 0; }
-    template <class T>
-    T value()
-    {
-        T v{};
-        uint8_t bytes[sizeof(T)] = {};
-        for (auto& b : bytes)
-            b = byte();
-        std::memcpy(&v, bytes, sizeof(T));
-        return v;
-    }
-
-private:
-    const uint8_t* fData;
-    size_t fSize;
-    size_t fPosition = 0;
-};
-
-} // namespace
+using Input = hollowave::fuzz::FuzzInput;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,8 +2,7 @@
 // a real X11 window of the host on a private Xvfb server, driven by the host's timer and its
 // watch on the editor's X connection. What the user sees, what their edits send, and what
 // careless hosts get.
-#include "ClapEditorPicture.hpp"
-#include "ClapTestHost.hpp"
+#include "ClapGuiFixture.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
@@ -32,141 +31,11 @@
 namespace {
 
 using namespace hollowave::testhost;
+using namespace hollowave::testhost::gui;
 
 using DISTRHO::kBypass;
 using DISTRHO::kParameterCount;
 using DISTRHO::kThreshold;
-
-// Where a point of the editor's design space lies in its window at the opening size, as xdotool
-// takes it ("x y").
-std::string windowPoint(float designX, float designY)
-{
-    const double scale = double(DISTRHO::kEditorBaseSize.width) / double(DISTRHO::kDesignWidth);
-    return std::to_string(std::lround(designX * scale)) + " " + std::to_string(std::lround(designY * scale));
-}
-
-struct Gesture {
-    uint16_t type;
-    clap_id id;
-    double value;
-};
-
-class ClapGuiTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        unsetenv("DPF_SCALE_FACTOR");
-        sServer = new hollowave_test::XvfbServer("1600x1200x24");
-        sModule = new EnteredClapModule(HOLLOWAVE_CLAP_MODULE);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete sModule;
-        delete sServer;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
-        if (sServer->display() == nullptr)
-            GTEST_SKIP() << "no Xvfb server could be started";
-        Display* d = sServer->display();
-        fParent = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1500, 1100, 0, 0, 0x404040);
-        XMapRaised(d, fParent);
-        XSync(d, False);
-    }
-
-    void TearDown() override
-    {
-        if (fParent != 0) {
-            XDestroyWindow(sServer->display(), fParent);
-            XSync(sServer->display(), False);
-        }
-    }
-
-    static Display* display() { return sServer->display(); }
-
-    // The editor's window: the one child of the host's window.
-    Window editorWindow() const
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display(), fParent, &root, &parent, &children, &count);
-        const Window child = count == 1 ? children[0] : 0;
-        if (children != nullptr)
-            XFree(children);
-        return child;
-    }
-
-    unsigned childCount() const
-    {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display(), fParent, &root, &parent, &children, &count);
-        if (children != nullptr)
-            XFree(children);
-        return count;
-    }
-
-    // Runs the host's main loop (16 ms apart) until the condition holds or two seconds pass.
-    static bool runUntil(RecordingHost& host, const clap_plugin_t* plugin, const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 125; ++i) {
-            host.runMainLoopOnce(plugin);
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-        return false;
-    }
-
-    // Ten passes of the loop: time for a first frame or a resize to land.
-    static void settle(RecordingHost& host, const clap_plugin_t* plugin)
-    {
-        for (int i = 0; i < 10; ++i) {
-            host.runMainLoopOnce(plugin);
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
-        }
-    }
-
-    // The editor as it should look: the product's editor drawn offscreen with the plug-in's
-    // values, compared pixel for pixel with what the X server holds for the editor's window.
-    static int mismatchesAgainstOffscreen(Window window, const PluginHandle& plugin, double scale = 1.0)
-    {
-        const auto reference = referenceEditor(plugin, scale);
-        return hollowave_test::windowMismatches(display(), window, reference->render());
-    }
-
-    static void xdotool(const std::string& arguments)
-    {
-        const std::string command = "xdotool " + arguments;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    static std::vector<Gesture> gesturesOf(const OutputEvents& out)
-    {
-        std::vector<Gesture> gestures;
-        for (uint32_t i = 0; i < out.count(); ++i) {
-            const clap_event_header_t& h = out.at(i);
-            if (h.type == 5) {
-                const auto& e = out.paramValueAt(i);
-                if (e.param_id < 19)
-                    gestures.push_back({h.type, e.param_id, e.value});
-            } else if (h.type == 7 || h.type == 8) {
-                gestures.push_back({h.type, reinterpret_cast<const clap_event_param_gesture_t&>(h).param_id, 0.0});
-            }
-        }
-        return gestures;
-    }
-
-    static hollowave_test::XvfbServer* sServer;
-    static EnteredClapModule* sModule;
-    Window fParent = 0;
-};
-
-hollowave_test::XvfbServer* ClapGuiTest::sServer = nullptr;
-EnteredClapModule* ClapGuiTest::sModule = nullptr;
 
 TEST_F(ClapGuiTest, OpensInsideTheHostWindowAndShowsTheOffscreenPicture)
 {

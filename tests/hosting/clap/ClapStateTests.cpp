@@ -3,6 +3,7 @@
 // fail.
 #include "ClapTestHost.hpp"
 #include "MorvaneParameters.hpp"
+#include "SavedStateFiles.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,24 @@ TEST_F(ClapStateTest, AHostWithoutParamsExtensionStillLoads)
     PluginHandle p(factory, bare);
     EXPECT_TRUE(loadState(p, stateOf(kDefaultStrings)));
     EXPECT_TRUE(bare.rescans.empty());
+}
+
+// The saved states kept as test files: each loads (also a byte at a time) and saves back byte for
+// byte, its program among them.
+TEST_F(ClapStateTest, SavedStatesFromTheFieldLoadAndSaveBackByteForByte)
+{
+    const auto files = hollowave::testsupport::savedStateFiles(HOLLOWAVE_SAVED_STATES);
+    ASSERT_GE(files.size(), size_t(DISTRHO::kProgramCount)) << HOLLOWAVE_SAVED_STATES;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        for (uint64_t chunk : {UINT64_MAX, uint64_t(1)}) {
+            PluginHandle fresh(factory, host);
+            ASSERT_TRUE(loadState(fresh, file.bytes, chunk));
+            bool ok = false;
+            EXPECT_EQ(saveState(fresh, ok), file.bytes);
+            EXPECT_TRUE(ok);
+        }
+    }
 }
 
 } // namespace

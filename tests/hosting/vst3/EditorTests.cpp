@@ -9,6 +9,7 @@
 #include "UIInstance.hpp"
 
 #include "TestMaterial.hpp"
+#include "Vst3EditorFixture.hpp"
 #include "Vst3EditorPicture.hpp"
 #include "Vst3ParameterIds.hpp"
 #include "Vst3X11Host.hpp"
@@ -27,96 +28,6 @@ using namespace vst3host;
 using hollowave::testsupport::vst3Id;
 
 namespace {
-
-constexpr double kRate = 48000.0;
-constexpr double kDesignToWindow = 900.0 / 1080.0;
-
-hollowave_test::XvfbServer* gServer = nullptr;
-
-// Members are public: the misbehaving-host table's cases reach into the fixture.
-class Vst3Editor : public ::testing::Test {
-public:
-    static void SetUpTestSuite()
-    {
-        unsetenv("DPF_SCALE_FACTOR");
-        gServer = new hollowave_test::XvfbServer("1600x1200x24");
-    }
-    static void TearDownTestSuite()
-    {
-        delete gServer;
-        gServer = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (gServer->display() == nullptr)
-            GTEST_SKIP() << "Xvfb could not be started";
-        pair = std::make_unique<PluginPair>(module);
-        ASSERT_TRUE(pair->initialized);
-        window = std::make_unique<HostWindow>(display(), 1500, 1100);
-    }
-
-    void TearDown() override
-    {
-        if (view != nullptr)
-            closeView();
-        pair.reset();
-    }
-
-    Display* display() const { return gServer->display(); }
-    IEditController& controller() { return *pair->controller; }
-    std::vector<SentMessage>& sent() { return pair->host.fSent; }
-
-    IPlugView* makeView()
-    {
-        view = controller().createView("editor");
-        return view;
-    }
-
-    // The order Ardour uses: frame, two size queries, can-resize, attach.
-    tresult openView()
-    {
-        if (view == nullptr && makeView() == nullptr)
-            return kInternalError;
-        view->setFrame(&frame);
-        ViewRect rect{};
-        view->getSize(&rect);
-        view->getSize(&rect);
-        view->canResize();
-        return view->attached(window->parent(), "X11EmbedWindowID");
-    }
-
-    void closeView()
-    {
-        view->removed();
-        view->setFrame(nullptr);
-        view->release();
-        view = nullptr;
-    }
-
-    Window editorWindow() const
-    {
-        const std::vector<Window> children = window->children();
-        return children.size() == 1 ? children[0] : 0;
-    }
-
-    // Pixels of the editor's window that differ from the picture, or -1 when it cannot be read.
-    int mismatchesWithEditorWindow(const DGL::RasterImage& expected) const
-    {
-        return hollowave_test::windowMismatches(display(), editorWindow(), expected);
-    }
-
-    IPlugViewContentScaleSupport* scaleFace()
-    {
-        return queryAs<IPlugViewContentScaleSupport>(view, kIidPlugViewContentScaleSupport);
-    }
-
-    Module module;
-    std::unique_ptr<PluginPair> pair;
-    std::unique_ptr<HostWindow> window;
-    TestFrame frame;
-    IPlugView* view = nullptr;
-};
 
 TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
 {
@@ -165,11 +76,6 @@ TEST_F(Vst3Editor, OpensInTheHostWindowShowingTheOffscreenRender)
     EXPECT_TRUE(frame.runLoop.fTimers.empty());
     EXPECT_TRUE(frame.runLoop.fWatches.empty());
     EXPECT_TRUE(window->children().empty());
-}
-
-std::string pixel(double designUnits)
-{
-    return std::to_string(int(std::lround(designUnits * kDesignToWindow)));
 }
 
 TEST_F(Vst3Editor, ClicksAndDragsReachTheHostAsEdits)

@@ -1,6 +1,7 @@
 // Saved state through the host's streams on both objects, the reports after a state read, and
 // parameter queues whose effect the state and the meters show.
 #include "MorvaneParameters.hpp"
+#include "SavedStateFiles.hpp"
 #include "Vst3ParameterIds.hpp"
 #include "Vst3TestHost.hpp"
 
@@ -156,6 +157,33 @@ TEST(Vst3State, QueuePointsAtTheBlockEdges)
     EXPECT_LT(queuedPeak, plainPeak - 3.0);
     EXPECT_EQ(late, "-18");
     EXPECT_DOUBLE_EQ(latePeak, plainPeak);
+}
+
+// The saved states kept as test files: the processor loads each (also a byte at a time) and saves
+// it back byte for byte; the controller reads its program from it.
+TEST(Vst3State, SavedStatesFromTheFieldLoadAndSaveBackByteForByte)
+{
+    const auto files = savedStateFiles(HOLLOWAVE_SAVED_STATES);
+    ASSERT_GE(files.size(), size_t(DISTRHO::kProgramCount)) << HOLLOWAVE_SAVED_STATES;
+    Module module;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::vector<uint8_t> bytes(file.bytes.begin(), file.bytes.end());
+        const std::vector<std::string> strings = savedStateStrings(file.bytes);
+        ASSERT_GE(strings.size(), 2u);
+        for (int32_t limit : {0, 1}) {
+            PluginPair pair(module);
+            ASSERT_TRUE(pair.initialized);
+            MemoryStream stream(bytes);
+            stream.fLimitPerCall = limit;
+            ASSERT_EQ(pair.component->setState(&stream), kResultOk);
+            EXPECT_EQ(savedState(pair.component), bytes);
+            MemoryStream forController(bytes);
+            ASSERT_EQ(pair.controller->setComponentState(&forController), kResultOk);
+            EXPECT_EQ(pair.controller->normalizedParamToPlain(2, pair.controller->getParamNormalized(2)),
+                      std::stod(strings[1]));
+        }
+    }
 }
 
 } // namespace

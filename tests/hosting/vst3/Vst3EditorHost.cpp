@@ -81,7 +81,7 @@ tresult TestFrame::queryInterface(const uint8_t* iid, void** obj)
 }
 
 // As Ardour does it: the view is asked whether it can resize and gets its new size at once
-// (unless the frame defers its answer).
+// (unless the frame defers its answer), the one asked for unless the frame answers another.
 tresult TestFrame::resizeView(IPlugView* view, ViewRect* newSize)
 {
     if (view == nullptr || newSize == nullptr)
@@ -91,6 +91,10 @@ tresult TestFrame::resizeView(IPlugView* view, ViewRect* newSize)
         return kResultOk;
     if (view->canResize() != kResultTrue)
         return kResultFalse;
+    if (fAnswersWith) {
+        ViewRect answer = *fAnswersWith;
+        return view->onSize(&answer);
+    }
     return view->onSize(newSize);
 }
 

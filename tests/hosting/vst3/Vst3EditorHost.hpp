@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace vst3host {
@@ -61,6 +62,9 @@ public:
     // On: the frame takes a resize request and answers it later, if at all (hosts that resize
     // their window first and call on-size once it has its new size).
     bool fDefersAnswers = false;
+    // Set: the frame answers every request with this size instead (a host that keeps the
+    // window within the screen, or snaps it to its own grid).
+    std::optional<ViewRect> fAnswersWith;
     std::vector<ViewRect> fResizes;
 };
 

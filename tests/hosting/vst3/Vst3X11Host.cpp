@@ -40,11 +40,11 @@ void TestRunLoop::run(int ms)
     }
 }
 
-HostWindow::HostWindow(Display* display, unsigned width, unsigned height) : fDisplay(display)
+HostWindow::HostWindow(Display* display, unsigned width, unsigned height, int x, int y) : fDisplay(display)
 {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = 0x404040;
-    fWindow = XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
+    fWindow = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent,
                             InputOutput, CopyFromParent, CWBackPixel, &attributes);
     XMapWindow(display, fWindow);
     XSync(display, False);

@@ -14,10 +14,10 @@
 
 namespace vst3host {
 
-// The host's window the editor embeds into: a top-level window at (0, 0), mapped.
+// The host's window the editor embeds into: a top-level window (at (0, 0) unless told), mapped.
 class HostWindow {
 public:
-    HostWindow(Display* display, unsigned width, unsigned height);
+    HostWindow(Display* display, unsigned width, unsigned height, int x = 0, int y = 0);
     ~HostWindow();
     Window id() const noexcept { return fWindow; }
     void* parent() const noexcept { return reinterpret_cast<void*>(uintptr_t(fWindow)); }

@@ -19,7 +19,7 @@ namespace {
 
 struct PortListing {
     std::vector<std::string> types;
-    std::string symbol, name, properties;
+    std::string symbol, name, properties, group, designation;
     double minimum = 0, maximum = 0, defaultValue = 0;
     bool hasRange = false;
 };
@@ -99,6 +99,10 @@ Listing runLv2Info()
             p.defaultValue = std::atof(value.c_str());
         else if (key == "Properties")
             p.properties += value + " ";
+        else if (key == "Group")
+            p.group = value;
+        else if (key == "Designation")
+            p.designation = value;
     }
     return listing;
 }
@@ -134,19 +138,28 @@ protected:
 };
 Listing* Lv2InfoTest::sListing = nullptr;
 
+// The key inputs are a stereo group of their own beside the main one (the Turtle declares it the
+// main group's sidechain), each channel designated, and still sidechain ports.
 TEST_F(Lv2InfoTest, AudioPortsAreMainSidechainAndOutputInOrder)
 {
+    const std::string uri = DISTRHO_PLUGIN_LV2_URI;
+    const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
     struct Expected {
         int index;
         const char* direction;
         const char* symbol;
         const char* name;
         bool sidechain;
+        const char* group;  // the group's fragment
+        const char* channel;
     };
     const Expected kAudio[] = {
-        {0, "InputPort", "audio_in_1", "Audio Input 1", false},  {1, "InputPort", "audio_in_2", "Audio Input 2", false},
-        {2, "InputPort", "audio_in_3", "Sidechain L", true},     {3, "InputPort", "audio_in_4", "Sidechain R", true},
-        {4, "OutputPort", "audio_out_1", "Audio Output 1", false}, {5, "OutputPort", "audio_out_2", "Audio Output 2", false},
+        {0, "InputPort", "audio_in_1", "Audio Input 1", false, "#dpf_stereo_in", "left"},
+        {1, "InputPort", "audio_in_2", "Audio Input 2", false, "#dpf_stereo_in", "right"},
+        {2, "InputPort", "audio_in_3", "Sidechain L", true, "#sidechain_in", "left"},
+        {3, "InputPort", "audio_in_4", "Sidechain R", true, "#sidechain_in", "right"},
+        {4, "OutputPort", "audio_out_1", "Audio Output 1", false, "#dpf_stereo_out", "left"},
+        {5, "OutputPort", "audio_out_2", "Audio Output 2", false, "#dpf_stereo_out", "right"},
     };
     ASSERT_EQ(sListing->ports.size(), 6u + DISTRHO::kParameterCount) << sListing->text;
     for (const Expected& e : kAudio) {
@@ -155,6 +168,8 @@ TEST_F(Lv2InfoTest, AudioPortsAreMainSidechainAndOutputInOrder)
         EXPECT_EQ(p.symbol, e.symbol);
         EXPECT_EQ(p.name, e.name);
         EXPECT_EQ(p.properties.find("isSideChain") != std::string::npos, e.sidechain) << "port " << e.index;
+        EXPECT_EQ(p.group, uri + e.group) << "port " << e.index;
+        EXPECT_EQ(p.designation, pg + e.channel) << "port " << e.index;
     }
 }
 

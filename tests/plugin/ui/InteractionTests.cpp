@@ -3,6 +3,7 @@
 #include "EditorFixture.hpp"
 
 #include <cmath>
+#include <map>
 
 namespace DISTRHO {
 namespace {
@@ -156,6 +157,8 @@ TEST_F(Interaction, MiddleButtonResetsAndOtherButtonsDoNothing)
     EXPECT_EQ(value(kThreshold), -40.0f);
 }
 
+// The reset goes into the drag's open gesture (a host takes one begin and one end a gesture), and
+// any release ends the drag.
 TEST_F(Interaction, MiddleButtonDuringADragAndAnyReleaseEndsIt)
 {
     const KnobSpec& k = knob(kRatio);
@@ -165,12 +168,47 @@ TEST_F(Interaction, MiddleButtonDuringADragAndAnyReleaseEndsIt)
     EXPECT_TRUE(release(3, k.x, k.y - 20.0f));
     EXPECT_FALSE(release(1, k.x, k.y - 20.0f)) << "the drag ended with the middle button's release";
     const std::vector<HostEvent> edits = host.edits();
-    ASSERT_EQ(edits.size(), 6u);
+    ASSERT_EQ(edits.size(), 4u);
     EXPECT_EQ(edits[0].kind, Kind::kBegin);
     EXPECT_EQ(edits[1].kind, Kind::kSet);
-    expectSingleEdit(edits, 2, kRatio, 4.0f);
-    EXPECT_EQ(edits[5].kind, Kind::kEnd);
-    EXPECT_EQ(edits[5].index, kRatio);
+    EXPECT_EQ(edits[2].kind, Kind::kSet);
+    EXPECT_EQ(edits[2].value, 4.0f);
+    EXPECT_EQ(edits[3].kind, Kind::kEnd);
+    for (const HostEvent& e : edits)
+        EXPECT_EQ(e.index, kRatio);
+}
+
+// Whatever else happens during a drag, the host sees each gesture begun once and ended once,
+// and no value outside a gesture: a wheel notch or a program step on the dragged knob writes
+// into the open gesture, and a primary press whose drag never saw its release (it went to
+// another window) ends that drag before the new one begins.
+TEST_F(Interaction, DuringADragEveryGestureIsBegunAndEndedOnce)
+{
+    const KnobSpec& k = knob(kThreshold);
+    const KnobSpec& other = knob(kRatio);
+    const ButtonSpec& program = kButtonTable[kButtonProgram];
+    const float programX = program.left + program.width / 2, programY = program.top + kButtonHeight / 2;
+    press(1, k.x, k.y);
+    move(k.x, k.y - 10.0f);
+    wheel(k.x, k.y - 10.0f, 1.0);
+    press(1, programX, programY);  // the threshold's drag ends here, its release lost
+    release(1, programX, programY);
+    press(1, k.x, k.y);
+    move(k.x, k.y - 10.0f);
+    press(1, other.x, other.y);
+    move(other.x, other.y - 10.0f);
+    release(1, other.x, other.y - 10.0f);
+    std::map<uint32_t, int> open;
+    for (const HostEvent& e : host.edits()) {
+        if (e.kind == Kind::kBegin)
+            EXPECT_EQ(++open[e.index], 1) << kParameterTable[e.index].symbol << " begun twice";
+        else if (e.kind == Kind::kEnd)
+            EXPECT_EQ(--open[e.index], 0) << kParameterTable[e.index].symbol << " ended unbegun";
+        else
+            EXPECT_EQ(open[e.index], 1) << kParameterTable[e.index].symbol << " written outside a gesture";
+    }
+    for (const auto& [index, count] : open)
+        EXPECT_EQ(count, 0) << kParameterTable[index].symbol << " never ended";
 }
 
 TEST_F(Interaction, SwitchesToggleAndTheMonitorCycles)

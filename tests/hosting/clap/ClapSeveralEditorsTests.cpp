@@ -1,0 +1,189 @@
+// Eight CLAP instances in one process, each with its editor open in a host window of its own and
+// processing: editors destroyed in a seeded random order and opened again while the others keep
+// ticking and showing their instance's meters; one editor destroyed while another's drag is in
+// progress.
+#include "ClapGuiFixture.hpp"
+
+#include "MorvaneParameters.hpp"
+#include "ShuffledOrder.hpp"
+#include "TestMaterial.hpp"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <random>
+
+using hollowave::testsupport::shuffledOrder;
+
+namespace {
+
+using namespace hollowave::testhost;
+using namespace hollowave::testhost::gui;
+
+constexpr int kInstances = 8;
+constexpr uint32_t kBlockFrames = 256;
+constexpr double kRate = 48000.0;
+
+// One instance as the host holds it: its host object, the plug-in and its window, laid out on a
+// grid so that no window covers another.
+struct Seat {
+    Seat(const clap_plugin_entry_t& entry, Display* display, int number)
+        : host(kEditorHost), plugin(entry, host),
+          window(XCreateSimpleWindow(display, DefaultRootWindow(display), (number % 4) * 920, (number / 4) * 670,
+                                     900, 650, 0, 0, 0x404040))
+    {
+        XMapRaised(display, window);
+        XSync(display, False);
+    }
+
+    RecordingHost host;
+    PluginHandle plugin;
+    Window window;
+    bool open = false;
+    std::vector<double> shownMeters;  // the meters at the last look at the editor
+};
+
+class ClapSeveralEditors : public ClapGuiTest {
+protected:
+    // Four editors side by side, two rows.
+    static void SetUpTestSuite() { startSuite("3700x1400x24"); }
+
+    void SetUp() override
+    {
+        ClapGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        for (int i = 0; i < kInstances; ++i) {
+            fSeats.push_back(std::make_unique<Seat>(*sModule->entry(), display(), i));
+            Seat& seat = *fSeats.back();
+            ASSERT_TRUE(seat.plugin.activate(kRate, 1, kBlockFrames));
+            ASSERT_TRUE(seat.plugin.open(seat.window)) << "instance " << i;
+            seat.open = true;
+        }
+    }
+
+    void TearDown() override
+    {
+        for (auto& seat : fSeats) {
+            if (seat->open)
+                seat->plugin.close();
+            seat->plugin.deactivate();
+            XDestroyWindow(display(), seat->window);
+        }
+        fSeats.clear();
+        ClapGuiTest::TearDown();
+    }
+
+    // Every instance processes `blocks` blocks of kicks over bass; every third block (16 ms of
+    // audio) the host's main loop runs once for each.
+    void play(int blocks)
+    {
+        StereoBuffers buffers(kBlockFrames);
+        OutputEvents out;
+        InputEvents in;
+        for (int b = 0; b < blocks; ++b) {
+            fMaterial.copyTo(fPlayed % (fMaterial.frames() - kBlockFrames), kBlockFrames, buffers.inputs());
+            fPlayed += kBlockFrames;
+            for (auto& seat : fSeats) {
+                out.clear();
+                clap_process_t p = buffers.process(in.list(), out.list());
+                ASSERT_EQ(seat->plugin.process(p), 1);
+            }
+            if (b % 3 == 2)
+                for (auto& seat : fSeats)
+                    seat->host.runMainLoopOnce(seat->plugin.plugin());
+        }
+    }
+
+    static std::vector<double> meters(const PluginHandle& plugin)
+    {
+        std::vector<double> values;
+        for (clap_id id = DISTRHO::kInPeak; id < DISTRHO::kParameterCount; ++id)
+            values.push_back(plugin.value(id));
+        return values;
+    }
+
+    // After more blocks, every open editor shows its own instance's values, meters that moved
+    // since the last look among them.
+    void expectOpenEditorsFollow(int blocks, const char* when)
+    {
+        play(blocks);
+        for (int pass = 0; pass < 10; ++pass) {
+            for (auto& seat : fSeats)
+                seat->host.runMainLoopOnce(seat->plugin.plugin());
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+        for (size_t i = 0; i < fSeats.size(); ++i) {
+            Seat& seat = *fSeats[i];
+            if (!seat.open)
+                continue;
+            const std::vector<double> now = meters(seat.plugin);
+            EXPECT_NE(now, seat.shownMeters) << "instance " << i << " " << when << ": the meters stood still";
+            seat.shownMeters = now;
+            EXPECT_EQ(mismatchesAgainstOffscreen(childOf(seat.window), seat.plugin), 0)
+                << "instance " << i << " " << when;
+            EXPECT_EQ(seat.host.timers.size(), 1u) << "instance " << i;
+        }
+    }
+
+    std::vector<std::unique_ptr<Seat>> fSeats;
+    const hollowave::signals::DuckingMaterial fMaterial = hollowave::signals::kickOverBass(kRate, size_t(kRate) * 2);
+    size_t fPlayed = 0;
+};
+
+TEST_F(ClapSeveralEditors, DestroyedAndOpenedInRandomOrderTheOthersKeepGoing)
+{
+    expectOpenEditorsFollow(40, "at first");
+    std::mt19937 random(20261218);
+    for (const size_t closing : shuffledOrder(kInstances, random)) {
+        fSeats[closing]->plugin.close();
+        fSeats[closing]->open = false;
+        EXPECT_TRUE(fSeats[closing]->host.timers.empty());
+        EXPECT_EQ(childOf(fSeats[closing]->window), 0u);
+        expectOpenEditorsFollow(40, "after another closed");
+    }
+    for (const size_t opening : shuffledOrder(kInstances, random)) {
+        ASSERT_TRUE(fSeats[opening]->plugin.open(fSeats[opening]->window)) << "instance " << opening;
+        fSeats[opening]->open = true;
+        expectOpenEditorsFollow(40, "after another opened");
+    }
+}
+
+// The pointer drags instance 0's threshold knob while the host destroys instance 5's editor:
+// instance 0's next block carries the whole gesture, and instance 5 sends none.
+TEST_F(ClapSeveralEditors, AnEditorDestroyedDuringAnothersDragLeavesTheDragWhole)
+{
+    expectOpenEditorsFollow(20, "at first");
+    Seat& dragged = *fSeats[0];
+    const std::string id = std::to_string(childOf(dragged.window));
+    const DISTRHO::KnobSpec& knob = *DISTRHO::findKnob(DISTRHO::kThreshold);
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y) + " mousedown 1");
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y - 36.0f));
+    dragged.host.runMainLoopOnce(dragged.plugin.plugin());
+    fSeats[5]->plugin.close();
+    fSeats[5]->open = false;
+    xdotool("mousemove --window " + id + " " + windowPoint(knob.x, knob.y - 72.0f) + " mouseup 1");
+    runUntil(dragged.host, dragged.plugin.plugin(), [&] { return dragged.host.flushRequests >= 3; });
+    settle(dragged.host, dragged.plugin.plugin());
+
+    StereoBuffers buffers(kBlockFrames);
+    InputEvents in;
+    OutputEvents out;
+    clap_process_t p = buffers.process(in.list(), out.list());
+    ASSERT_EQ(dragged.plugin.process(p), 1);
+    const std::vector<Gesture> drag = gesturesOf(out);
+    ASSERT_GE(drag.size(), 3u);
+    EXPECT_EQ(drag.front().type, 7);
+    EXPECT_EQ(drag.back().type, 8);
+    for (const Gesture& g : drag)
+        EXPECT_EQ(g.id, DISTRHO::kThreshold);
+    out.clear();
+    p = buffers.process(in.list(), out.list());
+    ASSERT_EQ(fSeats[5]->plugin.process(p), 1);
+    EXPECT_TRUE(gesturesOf(out).empty());
+    // The pointer moves off the knob inside the window, so the help line no longer names it.
+    xdotool("mousemove --window " + id + " 5 5");
+    expectOpenEditorsFollow(20, "after the drag");
+}
+
+} // namespace
