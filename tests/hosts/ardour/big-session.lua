@@ -32,7 +32,6 @@ local function build()
   local masterIn = Session:master_out():input()
   local kicks = Session:new_audio_track(2, 2, nil, 1, "Kick", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
   local kick = kicks:front()
-  kick:output():disconnect_all(nil)
   local frames = 0
   if withPlayers then _, frames = S.addPlayer(kick, work .. "/key.f32") end
   local tracks, byLabel = {}, nil
@@ -45,7 +44,7 @@ local function build()
       local insert = S.addPlugin(track, format, withPlayers and 1 or 0)
       byLabel = byLabel or S.parameters(insert:to_insert():plugin(0))
       S.applySettings(insert, byLabel, settings)
-      S.feed(kick, S.addSidechain(track, insert))
+      tracks[n].sidechain = S.addSidechain(track, insert)
       tracks[n].insert = insert
     end
     S.makeTransparent(track)
@@ -54,6 +53,14 @@ local function build()
       if track:output():audio(c):connect(masterIn:audio(c):name()) ~= 0 then S.fail("master connection") end
     end
   end
+  -- Ardour connects new tracks to the master from a thread of its own, maybe after they were cut
+  -- from it here: the kick is cut once that is done, and then feeds every sidechain.
+  ARDOUR.LuaAPI.usleep(500000)
+  kick:output():disconnect_all(nil)
+  for c = 0, 1 do
+    if kick:output():audio(c):connected_to(masterIn:audio(c):name()) then S.fail("kick on the master") end
+  end
+  for n = 1, withPlugins and trackCount or 0 do S.feed(kick, tracks[n].sidechain) end
   print(string.format("tracks %d, master channels %d", trackCount, Session:master_out():output():n_ports():n_audio()))
   if Session:save_state("", false, false, false, false, false) ~= 0 then S.fail("save") end
   S.mark(work, "saved")

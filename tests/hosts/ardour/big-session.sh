@@ -8,18 +8,8 @@
 set -euo pipefail
 format=$1 bundle=$2 fixture=$3 render=$4 here=$5
 tracks=32
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-if ! command -v ardour7-lua >/dev/null || ! command -v sox >/dev/null || [[ ! -x $scanner ]]; then
-  echo "Ardour is not installed (scripts/install-deps --hosts)"
-  exit 77
-fi
-work=$(mktemp -d)
-[[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/export"
 source "$here/ardour-env.sh"
-ardour_prepare "$format" "$bundle" "$work"
-cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
-cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
+ardour_session_work "$format" "$bundle" "$here"
 
 # The reference runs get this much silence in front, cut again before comparing.
 warmup=49152
@@ -42,7 +32,7 @@ done
 settings=(frequency=120 width=2 threshold=-30 ratio=6 depth=9 attack=2 hold=30 release=200
           key_frequency=100 key_width=2.5 source=0 key_filter=1 mode=0 monitor=0 mix=75 output=-3
           bypass=0 key_gain=3 link=1)
-export HOLLOWAVE_SCRIPTS=$here HOLLOWAVE_TRACKS=$tracks HOLLOWAVE_SETTINGS="${settings[*]}"
+export HOLLOWAVE_TRACKS=$tracks HOLLOWAVE_SETTINGS="${settings[*]}"
 # The tool may crash on its way out, and Ardour 7.3's export now and then before its end (see
 # session.sh): what counts is the marker each stage writes; a stage that left none runs again.
 stage() {
