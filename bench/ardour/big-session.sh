@@ -4,7 +4,9 @@
 # kick track), saved, then loaded by Ardour's headless Lua tool several times, beside the same
 # session without the plug-in. Each load is timed by /usr/bin/time -v: wall clock from start to
 # the loaded session's plug-in count, and the peak resident set size. Prints every run, the
-# median of each, and the difference per instance.
+# median of each, and the difference per instance. Ardour's own peak memory moves by tens of MiB
+# from one load to the next (the spread is printed): a difference per instance smaller than that
+# spread over 32 is below what this measures.
 #   bench/ardour/big-session.sh [BUILD_DIR [RUNS]]      (default build/linux, 5 runs)
 set -euo pipefail
 build=${1:-build/linux}
@@ -23,8 +25,10 @@ export HOLLOWAVE_TRACKS=$instances HOLLOWAVE_PLAYERS=0
 make_session() {
   local name=$1 plugins=$2
   mkdir -p "$work/$name"
-  HOLLOWAVE_WORK="$work/$name" HOLLOWAVE_PLUGINS=$plugins HOLLOWAVE_STAGE=build \
-    timeout 300 ardour7-lua "$here/big-session.lua" >"$work/$name/build.log" 2>&1 || true
+  # The tool often crashes on its way out after saving (the marker tells); the shell's note of
+  # that crash stays in the subshell.
+  (HOLLOWAVE_WORK="$work/$name" HOLLOWAVE_PLUGINS=$plugins HOLLOWAVE_STAGE=build \
+    timeout 300 ardour7-lua "$here/big-session.lua" >"$work/$name/build.log" 2>&1 || true) 2>/dev/null
   [[ -f "$work/$name/saved" ]] || { cat "$work/$name/build.log"; echo "the $name session was not saved"; exit 1; }
 }
 make_session plain 0
@@ -67,3 +71,5 @@ awk -v ps="$plain_s" -v pk="$plain_kb" -v s="$plugins_s" -v k="$plugins_kb" -v n
     ps, s, n, (s - ps) * 1000 / n
   printf "median peak RSS: %.1f MiB without, %.1f MiB with: %.2f MiB per instance\n",
     pk / 1024, k / 1024, (k - pk) / 1024 / n }'
+spread() { cut -d' ' -f2 "$1" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.1f-%.1f MiB", lo / 1024, hi / 1024 }'; }
+echo "peak RSS spread: $(spread "$work/plain.runs") without, $(spread "$work/plugins.runs") with"
