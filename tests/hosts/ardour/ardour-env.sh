@@ -22,3 +22,23 @@ ardour_prepare() {
     *) echo "unknown format $format"; return 2 ;;
   esac
 }
+
+# The start of every headless session test: skips (exit 77) without Ardour, sets `work` to a new
+# folder (removed on exit unless HOLLOWAVE_KEEP is set) holding the prepared environment, the
+# player script and the float export format, and tells the session scripts where their shared
+# Lua lives.
+#   ardour_session_work FORMAT BUNDLE SCRIPT_DIR
+ardour_session_work() {
+  local format=$1 bundle=$2 here=$3
+  if ! command -v ardour7-lua >/dev/null || ! command -v sox >/dev/null || [[ ! -x /usr/lib/ardour7/ardour-vst3-scanner ]]; then
+    echo "Ardour is not installed (scripts/install-deps --hosts)"
+    exit 77
+  fi
+  work=$(mktemp -d)
+  [[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/export"
+  ardour_prepare "$format" "$bundle" "$work"
+  cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
+  cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
+  export HOLLOWAVE_SCRIPTS=$here
+}

@@ -5,18 +5,8 @@
 #   session.sh FORMAT BUNDLE FIXTURE RENDER SCRIPT_DIR      (FORMAT: VST3 or LV2)
 set -euo pipefail
 format=$1 bundle=$2 fixture=$3 render=$4 here=$5
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-if ! command -v ardour7-lua >/dev/null || [[ ! -x $scanner ]]; then
-  echo "Ardour is not installed (scripts/install-deps --hosts)"
-  exit 77
-fi
-work=$(mktemp -d)
-[[ -n "${HOLLOWAVE_KEEP:-}" ]] || trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/export"
 source "$here/ardour-env.sh"
-ardour_prepare "$format" "$bundle" "$work"
-cp "$here/hollowave_player.lua" "$work/config/ardour7/scripts/"
-cp "$here/hollowave-float.format" "$here/hollowave-float.preset" "$work/config/ardour7/export/"
+ardour_session_work "$format" "$bundle" "$here"
 
 # The reference run gets this much silence in front, cut again before comparing (session.lua).
 warmup=49152
