@@ -154,18 +154,24 @@ void StripView::onNanoDisplay()
     drawSide();
 }
 
-void StripView::drawHistory(const Area& a)
+// A part's caption over it and its panel.
+void StripView::drawPanel(const Area& a, const char* caption)
 {
     const float u = unit();
     fontSize(10.0f * u);
     fillColor(toColor(DISTRHO::kMutedColor));
     textAlign(kAlignLeft);
-    text(a.x, a.y - 0.5f * kCaptionHeight * u, "ULTIMOS 10 S: DETECTOR, UMBRAL, REDUCCION", nullptr);
-
+    text(a.x, a.y - 0.5f * kCaptionHeight * u, caption, nullptr);
     beginPath();
     roundedRect(a.x, a.y, a.width, a.height, 4.0f * u);
     fillColor(toColor(DISTRHO::kPanelColor));
     fill();
+}
+
+void StripView::drawHistory(const Area& a)
+{
+    const float u = unit();
+    drawPanel(a, "ULTIMOS 10 S: DETECTOR, UMBRAL, REDUCCION");
 
     const float step = a.width / float(StripModel::kColumns);
     // The detector's level as a filled skyline from the floor (opaque: blending costs a third
@@ -214,15 +220,7 @@ void StripView::drawCut(const Area& a)
     const StripSettings& settings = fModel.settings();
     char caption[96];
     std::snprintf(caption, sizeof caption, "EL CORTE: %.1f dB AHORA", double(fModel.currentReductionDb()));
-    fontSize(10.0f * u);
-    fillColor(toColor(DISTRHO::kMutedColor));
-    textAlign(kAlignLeft);
-    text(a.x, a.y - 0.5f * kCaptionHeight * u, caption, nullptr);
-
-    beginPath();
-    roundedRect(a.x, a.y, a.width, a.height, 4.0f * u);
-    fillColor(toColor(DISTRHO::kPanelColor));
-    fill();
+    drawPanel(a, caption);
 
     const float logSpan = std::log(kHighHz / kLowHz);
     auto xOf = [&](double hz) {
@@ -339,14 +337,7 @@ void StripView::drawSide()
 void StripView::drawProposal(const Area& a)
 {
     const float u = unit();
-    fontSize(10.0f * u);
-    fillColor(toColor(DISTRHO::kMutedColor));
-    textAlign(kAlignLeft);
-    text(a.x, a.y - 0.5f * kCaptionHeight * u, "APRENDER: AHORA Y PROPUESTA (APLICAR O DESCARTAR)", nullptr);
-    beginPath();
-    roundedRect(a.x, a.y, a.width, a.height, 4.0f * u);
-    fillColor(toColor(DISTRHO::kPanelColor));
-    fill();
+    drawPanel(a, "APRENDER: AHORA Y PROPUESTA (APLICAR O DESCARTAR)");
 
     const std::vector<LiveLearn::Change>& changes = fLearn->changes();
     const float lineHeight = 16.0f * u;

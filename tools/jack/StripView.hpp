@@ -61,6 +61,7 @@ private:
     Area dropArea() const noexcept;
     float unit() const noexcept; // pixels per design unit
 
+    void drawPanel(const Area& area, const char* caption);
     void drawHistory(const Area& area);
     void drawCut(const Area& area);
     void drawSide();
