@@ -165,7 +165,7 @@ TEST(Lv2Turtle, SavedStatesFromTheFieldMatchTheirProgramsPreset)
         SCOPED_TRACE(file.name);
         const std::vector<std::string> strings = hollowave::testsupport::savedStateStrings(file.bytes);
         ASSERT_GE(strings.size(), 4u);
-        char number[16];
+        char number[32];
         std::snprintf(number, sizeof number, ":preset:%02d>", std::stoi(strings[1]) + 1);
         const size_t begin = presets.find(number);
         ASSERT_NE(begin, std::string::npos) << "no preset for program " << strings[1];
