@@ -42,6 +42,16 @@ public:
     void append(Kind kind, uint32_t index, float value = 0.0f) { Batch(*this).append(kind, index, value); }
     uint32_t capacity();
 
+    // Main thread: visits the entries still waiting for a process call, in order, and leaves
+    // them queued.
+    template <class Visitor>
+    void visitQueued(Visitor&& visit)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        for (const Entry& entry : fEntries)
+            visit(entry);
+    }
+
     // Audio thread: visits the queued entries in order and empties the queue, or returns false
     // at once when the lock is busy. The visitor must not touch the queue.
     template <class Visitor>

@@ -55,6 +55,13 @@ bool ClapPluginInstance::saveState(const clap_ostream_t& stream)
 {
     if (stream.write == nullptr)
         return false;
+    // The editor's latest edits reach the store only with the host's next block, and a host that
+    // is not processing (Qtractor with its transport stopped) may save before that: the state
+    // takes them now. They stay queued, so the host still learns of them with that block.
+    fEditorQueue.visitQueued([this](const ClapEventQueue::Entry& entry) {
+        if (entry.kind == ClapEventQueue::kValue)
+            fPlugin.setParameterValue(entry.index, entry.value);
+    });
     ClapStreamWriter writer(stream);
     return writeState(fPlugin, fCurrentProgram, writer);
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include <vector>
 
@@ -73,6 +74,18 @@ protected:
         p.audio_outputs_count = 1;
         p.out_events = withOutputList ? &out : nullptr;
         return plugin->process(plugin, &p);
+    }
+
+    std::string savedState()
+    {
+        const auto* state = static_cast<const clap_plugin_state_t*>(plugin->get_extension(plugin, "clap.state"));
+        std::string bytes;
+        clap_ostream_t stream{&bytes, [](const clap_ostream_t* s, const void* data, uint64_t size) -> int64_t {
+                                  static_cast<std::string*>(s->ctx)->append(static_cast<const char*>(data), size);
+                                  return int64_t(size);
+                              }};
+        EXPECT_TRUE(state->save(plugin, &stream));
+        return bytes;
     }
 
     double value(clap_id id)
@@ -168,6 +181,26 @@ TEST_F(ClapEditorQueueTest, EditsWaitWhileTheQueueIsBusyOrTheHostKeepsNoOutputLi
     EXPECT_EQ(value(DISTRHO::kThreshold), -45.0);
     ASSERT_EQ(recorded.events.size(), 1u);
     EXPECT_EQ(recorded.as<clap_event_param_value_t>(0).value, -45.0);
+}
+
+// A host that is not processing (a stopped transport) may save right after an edit: the state
+// holds the edit, and the host still hears of it with its next block.
+TEST_F(ClapEditorQueueTest, AStateSavedBeforeTheNextBlockHoldsTheEditorsEdits)
+{
+    queue->append(ClapEventQueue::kGestureBegin, DISTRHO::kThreshold);
+    queue->append(ClapEventQueue::kValue, DISTRHO::kThreshold, -45.0f);
+    queue->append(ClapEventQueue::kValue, DISTRHO::kThreshold, -41.0f);
+    queue->append(ClapEventQueue::kGestureEnd, DISTRHO::kThreshold);
+    using namespace std::string_literals;
+    EXPECT_NE(savedState().find("threshold\0-41\0"s), std::string::npos);
+
+    ASSERT_EQ(process(), 1);
+    ASSERT_GE(recorded.events.size(), 4u);
+    EXPECT_EQ(recorded.at(0).type, 7u);
+    EXPECT_EQ(recorded.as<clap_event_param_value_t>(1).value, -45.0);
+    EXPECT_EQ(recorded.as<clap_event_param_value_t>(2).value, -41.0);
+    EXPECT_EQ(recorded.at(3).type, 8u);
+    EXPECT_EQ(value(DISTRHO::kThreshold), -41.0);
 }
 
 } // namespace

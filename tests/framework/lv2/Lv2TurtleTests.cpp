@@ -154,13 +154,16 @@ TEST(Lv2Turtle, TheKeyInputsAreAStereoGroupThatIsTheMainInputsSidechain)
 }
 
 // LV2 hosts keep control port values, not the plug-in's saved state, and a factory program is a
-// preset of the bundle: each saved state kept as a test file holds, symbol for symbol, the values
-// of the preset of its program.
-TEST(Lv2Turtle, SavedStatesFromTheFieldMatchTheirProgramsPreset)
+// preset of the bundle: each factory program's saved state kept as a test file holds, symbol for
+// symbol, the values of the preset of its program. (The states other hosts saved hold edited
+// values, which no preset has.)
+TEST(Lv2Turtle, SavedStatesOfTheProgramsMatchTheirPresets)
 {
     const std::string presets = bundleFile("presets.ttl");
-    const auto files = hollowave::testsupport::savedStateFiles(HOLLOWAVE_SAVED_STATES);
-    ASSERT_FALSE(files.empty()) << HOLLOWAVE_SAVED_STATES;
+    auto files = hollowave::testsupport::savedStateFiles(HOLLOWAVE_SAVED_STATES);
+    files.erase(std::remove_if(files.begin(), files.end(), [](const auto& file) { return file.name.rfind("program-", 0) != 0; }),
+                files.end());
+    ASSERT_EQ(files.size(), size_t(DISTRHO::kProgramCount)) << HOLLOWAVE_SAVED_STATES;
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);
         const std::vector<std::string> strings = hollowave::testsupport::savedStateStrings(file.bytes);

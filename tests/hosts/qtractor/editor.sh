@@ -7,19 +7,11 @@ set -euo pipefail
 module=$1 shim=$(realpath "$2") snapshot=$3 here=$4
 source "$here/qtractor-env.sh"
 prepare_work "$module" qtractor jackd Xvfb xdotool xwininfo import compare sox
-sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/silence.wav" trim 0 1
-write_session "$work/hollowave.qtr" "$work/silence.wav" "$plugin" 48000
-
-start_servers "$work"
-unset DPF_SCALE_FACTOR
-start_qtractor "$work" "$work/hollowave.qtr"
-open_editor "$work"
+start_with_editor "$work"
 geometry=$(xwininfo -id "$editor" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [[ "$geometry" == "900x650" ]] || { echo "the editor opened at $geometry, not 900x650"; exit 1; }
 # A few of the host's timer ticks for the first frame.
 sleep 1
-import -window "$editor" "$work/host.png"
-"$snapshot" -o "$work/offscreen.png"
-differing=$(compare -metric AE "$work/host.png" "$work/offscreen.png" "$work/difference.png" 2>&1 || true)
+differing=$(pixels_off "$snapshot")
 echo "pixels that differ from the offscreen picture: $differing"
 [[ "$differing" == "0" ]]

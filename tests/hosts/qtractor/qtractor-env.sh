@@ -12,6 +12,10 @@
 #   start_qtractor WORK SESSION     Qtractor with its own configuration; waits for the session
 #   open_editor WORK                opens the plug-in's own editor (a double-click on its entry in
 #                                   the track's plug-in list); sets editor to its X window
+#   start_with_editor WORK          all of it for a second of silence through the plug-in: the
+#                                   session, the servers, Qtractor and the editor
+#   pixels_off SNAPSHOT ARGS...     how many pixels of the editor differ from SNAPSHOT's offscreen
+#                                   picture with ARGS (its --set and --program options)
 #   stop_all                        ends what was started, by process id
 
 # JACK keeps one machine-wide registry in /dev/shm with room for a few servers, and a server that
@@ -167,4 +171,22 @@ open_editor() {
   [[ -n "$editor" ]] || { echo "the editor window has no child of the plug-in's own"; return 1; }
   xdotool windowraise "$top"
   sleep 0.5
+}
+
+start_with_editor() {
+  local work=$1
+  sox -n -r 48000 -c 2 -b 32 -e floating-point "$work/silence.wav" trim 0 1
+  write_session "$work/hollowave.qtr" "$work/silence.wav" "$plugin" 48000
+  start_servers "$work"
+  unset DPF_SCALE_FACTOR
+  start_qtractor "$work" "$work/hollowave.qtr"
+  open_editor "$work"
+}
+
+pixels_off() {
+  local snapshot=$1
+  shift
+  import -window "$editor" "$work/host.png"
+  "$snapshot" -o "$work/offscreen.png" "$@"
+  compare -metric AE "$work/host.png" "$work/offscreen.png" "$work/difference.png" 2>&1 || true
 }
