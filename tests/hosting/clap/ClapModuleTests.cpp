@@ -1,7 +1,7 @@
 // The built Morvane-Hollowave.clap as a host sees it: entry, factory, ports, parameters,
 // processing, meters and robustness against careless hosts. Everything goes through the binary
 // interface of the module file; nothing of the plug-in is linked.
-#include "ClapTestHost.hpp"
+#include "ClapModuleFixture.hpp"
 #include "MorvaneParameters.hpp"
 #include "RealTimeProbe.hpp"
 #include "StderrCapture.hpp"
@@ -41,29 +41,10 @@ void fillDuckingMaterial(StereoBuffers& buffers, size_t offset = 0)
     hollowave::signals::kickOverBass(kRate, offset + n).copyTo(offset, n, buffers.inputs());
 }
 
-class ClapModuleTest : public ::testing::Test {
+class ClapModuleTest : public ClapModuleFixture {
 protected:
-    static void SetUpTestSuite() { sModule = std::make_unique<ClapModule>(HOLLOWAVE_CLAP_MODULE); }
-    static void TearDownTestSuite() { sModule.reset(); }
-
-    void SetUp() override
-    {
-        ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
-        ASSERT_TRUE(entry().init(HOLLOWAVE_CLAP_MODULE));
-        factory = static_cast<const clap_plugin_factory_t*>(entry().get_factory("clap.plugin-factory"));
-        ASSERT_NE(factory, nullptr);
-    }
-
-    void TearDown() override { entry().deinit(); }
-
-    static const clap_plugin_entry_t& entry() { return *sModule->entry(); }
-
-    static std::unique_ptr<ClapModule> sModule;
-    const clap_plugin_factory_t* factory = nullptr;
     RecordingHost host;
 };
-
-std::unique_ptr<ClapModule> ClapModuleTest::sModule;
 
 TEST_F(ClapModuleTest, EntryAnswersOnlyThePluginFactoryAndCountsItsInits)
 {

@@ -1,7 +1,7 @@
 // The state extension of the built module, through the host's stream objects: the exact default
 // bytes, loads with their rescan request, and hosts whose streams move a few bytes at a time or
 // fail.
-#include "ClapTestHost.hpp"
+#include "ClapModuleFixture.hpp"
 #include "MorvaneParameters.hpp"
 #include "SavedStateFiles.hpp"
 
@@ -33,17 +33,13 @@ const std::vector<std::string> kDefaultStrings = {
     "source", "0", "key_filter", "1", "mode", "0", "monitor", "0", "mix", "100", "output", "0",
     "bypass", "0", "key_gain", "0", "link", "1", "__dpf_parameters_end__"};
 
-class ClapStateTest : public ::testing::Test {
+class ClapStateTest : public ClapModuleFixture {
 protected:
-    static void SetUpTestSuite() { sModule = std::make_unique<ClapModule>(HOLLOWAVE_CLAP_MODULE); }
-    static void TearDownTestSuite() { sModule.reset(); }
-
     void SetUp() override
     {
-        ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
-        ASSERT_TRUE(sModule->entry()->init(HOLLOWAVE_CLAP_MODULE));
-        factory = static_cast<const clap_plugin_factory_t*>(sModule->entry()->get_factory("clap.plugin-factory"));
-        ASSERT_NE(factory, nullptr);
+        ClapModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         plugin = std::make_unique<PluginHandle>(factory, host);
         ASSERT_NE(plugin->state(), nullptr);
     }
@@ -51,16 +47,12 @@ protected:
     void TearDown() override
     {
         plugin.reset();
-        sModule->entry()->deinit();
+        ClapModuleFixture::TearDown();
     }
 
-    static std::unique_ptr<ClapModule> sModule;
-    const clap_plugin_factory_t* factory = nullptr;
     RecordingHost host;
     std::unique_ptr<PluginHandle> plugin;
 };
-
-std::unique_ptr<ClapModule> ClapStateTest::sModule;
 
 TEST_F(ClapStateTest, ANewInstanceSavesTheDefaultBytes)
 {

@@ -3,7 +3,7 @@
 // last change is saved on SIGINT, and a SIGKILL at any moment leaves the old file or the new
 // one, never a part. The client runs without a server (it waits for one, which changes nothing
 // about its settings), under a server name nobody uses.
-#include "ClapTestHost.hpp"
+#include "ClapModuleFixture.hpp"
 #include "MorvaneParameters.hpp"
 
 #include <gtest/gtest.h>
@@ -56,17 +56,13 @@ void writeFile(const fs::path& path, const Bytes& bytes)
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-class JackStateTest : public ::testing::Test {
+class JackStateTest : public ClapModuleFixture {
 protected:
-    static void SetUpTestSuite() { sModule = std::make_unique<ClapModule>(HOLLOWAVE_CLAP_MODULE); }
-    static void TearDownTestSuite() { sModule.reset(); }
-
     void SetUp() override
     {
-        ASSERT_NE(sModule->entry(), nullptr) << sModule->error();
-        ASSERT_TRUE(sModule->entry()->init(HOLLOWAVE_CLAP_MODULE));
-        factory = static_cast<const clap_plugin_factory_t*>(sModule->entry()->get_factory("clap.plugin-factory"));
-        ASSERT_NE(factory, nullptr);
+        ClapModuleFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         folder = fs::temp_directory_path() / ("hollowave-jack-state-" + std::to_string(getpid()));
         fs::create_directories(folder);
         statePath = folder / "settings.state";
@@ -77,7 +73,7 @@ protected:
 
     void TearDown() override
     {
-        sModule->entry()->deinit();
+        ClapModuleFixture::TearDown();
         fs::remove_all(folder);
     }
 
@@ -124,15 +120,11 @@ protected:
         return status;
     }
 
-    static std::unique_ptr<ClapModule> sModule;
-    const clap_plugin_factory_t* factory = nullptr;
     fs::path folder;
     fs::path statePath;
     Bytes storedBytes;
     Bytes changedBytes;
 };
-
-std::unique_ptr<ClapModule> JackStateTest::sModule;
 
 TEST_F(JackStateTest, TheFileAfterAChangeHoldsTheClapModulesBytesWithinTwoSeconds)
 {
