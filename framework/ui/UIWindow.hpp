@@ -3,6 +3,9 @@
 // window (shared-memory images where the server offers them), on Windows a GDI window; on any
 // other system create() gives null.
 //
+// When the pointer leaves the window (no button held), the editor gets a motion to
+// (kPointerOutside, kPointerOutside), a point outside the window.
+//
 // The window never runs a loop of its own: whoever owns it (a host's timer, a viewer's loop)
 // calls idle() regularly, which handles pending events and draws when the editor asked for it.
 #pragma once
@@ -13,6 +16,8 @@
 #include <memory>
 
 namespace DISTRHO {
+
+constexpr int kPointerOutside = -1;
 
 class UIWindow {
 public:

@@ -311,10 +311,30 @@ private:
             result = TRUE;
             return true;
         case WM_MOUSEMOVE: {
+            // Windows tells of the pointer leaving only when asked, once per entry.
+            if (!fTrackingLeave) {
+                TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, fHwnd, 0};
+                fTrackingLeave = TrackMouseEvent(&track) != FALSE;
+            }
             DGL::Widget::MotionEvent ev;
             ev.mod = modifiersNow();
             ev.time = uint(GetMessageTime());
             ev.pos = DGL::Point<double>(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+            ev.absolutePos = ev.pos;
+            fInstance.motionEvent(ev);
+            return true;
+        }
+        case WM_MOUSELEAVE: {
+            // The pointer went elsewhere: the editor learns it as a move to a point outside, so
+            // whatever it shows for the point under the pointer goes. Not during a drag, which
+            // holds the pointer until the release.
+            fTrackingLeave = false;
+            if (GetCapture() == fHwnd)
+                return true;
+            DGL::Widget::MotionEvent ev;
+            ev.mod = modifiersNow();
+            ev.time = uint(GetMessageTime());
+            ev.pos = DGL::Point<double>(kPointerOutside, kPointerOutside);
             ev.absolutePos = ev.pos;
             fInstance.motionEvent(ev);
             return true;
@@ -354,6 +374,7 @@ private:
     bool fChild = false;
     bool fClosed = false;
     bool fGone = false;
+    bool fTrackingLeave = false;
 };
 
 } // namespace

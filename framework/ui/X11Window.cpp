@@ -99,7 +99,7 @@ public:
         attributes.border_pixel = 0;
         attributes.event_mask = ExposureMask | StructureNotifyMask | VisibilityChangeMask |
                                 ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                                FocusChangeMask | KeyPressMask | KeyReleaseMask;
+                                LeaveWindowMask | FocusChangeMask | KeyPressMask | KeyReleaseMask;
         fWidth = fInstance.getWidth();
         fHeight = fInstance.getHeight();
         fWindow = XCreateWindow(fDisplay, parentWindow, 0, 0, fWidth, fHeight, 0, fDepth,
@@ -291,6 +291,18 @@ private:
         case MotionNotify: {
             DGL::Widget::MotionEvent ev;
             fill(ev, event.xmotion.x, event.xmotion.y, event.xmotion.state, event.xmotion.time);
+            fInstance.motionEvent(ev);
+            break;
+        }
+        case LeaveNotify: {
+            // The pointer went elsewhere: the editor learns it as a move to a point outside, so
+            // whatever it shows for the point under the pointer goes. Not while a button is
+            // held: the drag keeps the pointer (and its motions) until the release.
+            const XCrossingEvent& c = event.xcrossing;
+            if (c.mode != NotifyNormal || (c.state & (Button1Mask | Button2Mask | Button3Mask)) != 0)
+                break;
+            DGL::Widget::MotionEvent ev;
+            fill(ev, kPointerOutside, kPointerOutside, c.state, c.time);
             fInstance.motionEvent(ev);
             break;
         }

@@ -88,6 +88,14 @@ void sendPointerEvent(Display* display, Window target, int type, unsigned button
         ev.xmotion.y = y;
         ev.xmotion.state = state;
         XSendEvent(display, target, True, PointerMotionMask, &ev);
+    } else if (type == LeaveNotify) {
+        ev.xcrossing.window = target;
+        ev.xcrossing.x = x;
+        ev.xcrossing.y = y;
+        ev.xcrossing.state = state;
+        ev.xcrossing.mode = int(button);
+        ev.xcrossing.detail = NotifyAncestor;
+        XSendEvent(display, target, True, LeaveWindowMask, &ev);
     } else {
         ev.xbutton.window = target;
         ev.xbutton.button = button;

@@ -29,8 +29,9 @@ private:
     std::string fName;
 };
 
-// Sends target one pointer event as the server would deliver it (ButtonPress, ButtonRelease or
-// MotionNotify at x, y in target's coordinates) and flushes; state is the motion's button mask.
+// Sends target one pointer event as the server would deliver it (ButtonPress, ButtonRelease,
+// MotionNotify or LeaveNotify at x, y in target's coordinates) and flushes; state is the
+// event's button mask; for LeaveNotify, button is the crossing's mode (NotifyNormal, ...).
 void sendPointerEvent(Display* display, Window target, int type, unsigned button, int x, int y,
                       unsigned state = 0);
 

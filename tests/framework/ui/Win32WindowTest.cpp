@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,36 @@ TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbe
     if (ours.size() > expected.size())
         ours.resize(expected.size());
     EXPECT_EQ(ours, expected);
+}
+
+// The pointer leaving reaches the editor as a move outside, but not while a drag holds it.
+TEST_F(Win32WindowTest, ThePointerLeavingIsAMoveOutsideUnlessADragHoldsIt)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto& probe = static_cast<EventProbeUI&>(instance.ui());
+    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
+    const LPARAM at = LPARAM(MAKELONG(11, 21));
+
+    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(child, WM_MOUSELEAVE, 0, 0);
+    PostMessageW(child, WM_LBUTTONUP, 0, at);
+    PostMessageW(child, WM_MOUSELEAVE, 0, 0);
+    // The X server's own pointer may add moves and leaves of its own; what counts is the order.
+    const auto find = [&](const std::string& event, size_t from) {
+        const auto it = std::find(probe.events.begin() + std::ptrdiff_t(from), probe.events.end(), event);
+        return size_t(it - probe.events.begin());
+    };
+    EXPECT_TRUE(pump(*window, [&] {
+        const size_t release = find("release 1 11,21", 0);
+        return release < probe.events.size() && find("motion -1,-1", release) < probe.events.size();
+    }));
+    const size_t press = find("press 1 11,21", 0);
+    const size_t release = find("release 1 11,21", 0);
+    ASSERT_LT(press, release);
+    EXPECT_EQ(find("motion -1,-1", press), find("motion -1,-1", release)) << "a leave during the drag";
 }
 
 } // namespace

@@ -102,9 +102,9 @@ protected:
         return false;
     }
 
-    void send(Window target, int type, unsigned button, int x, int y)
+    void send(Window target, int type, unsigned button, int x, int y, unsigned state = 0)
     {
-        hollowave_test::sendPointerEvent(sDisplay, target, type, button, x, y);
+        hollowave_test::sendPointerEvent(sDisplay, target, type, button, x, y, state);
     }
 
     static hollowave_test::XvfbServer* sServer;
@@ -167,6 +167,25 @@ TEST_F(X11WindowTest, PointerEventsArriveWithTheFrameworkButtonNumbers)
     const std::vector<std::string> expected = {
         "motion 10,20", "press 1 11,21", "release 1 11,21", "press 3 12,22", "press 2 13,23",
         "scroll 0,1",   "scroll 0,-1",   "scroll 1,0"};
+    EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
+    EXPECT_EQ(probe.events, expected);
+}
+
+// The pointer leaving reaches the editor as a move outside, but not during a drag nor when a
+// grab moves it.
+TEST_F(X11WindowTest, ThePointerLeavingIsAMoveOutsideUnlessAButtonHoldsIt)
+{
+    UIInstance instance(UISetup(), &makeProbe);
+    auto window = UIWindow::create(instance, 0, "probe");
+    ASSERT_NE(window, nullptr);
+    window->show();
+    auto& probe = static_cast<EventProbeUI&>(instance.ui());
+    const Window id = Window(window->nativeHandle());
+    send(id, LeaveNotify, NotifyNormal, 320, 40, Button1Mask);
+    send(id, LeaveNotify, NotifyGrab, 320, 40);
+    send(id, LeaveNotify, NotifyNormal, 320, 40);
+    send(id, MotionNotify, 0, 10, 20);
+    const std::vector<std::string> expected = {"motion -1,-1", "motion 10,20"};
     EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
     EXPECT_EQ(probe.events, expected);
 }

@@ -1,6 +1,7 @@
 // The texts of a frame: labels, readouts and the help line change with the values, in the
 // colour their highlighting asks for.
 #include "PixelFixture.hpp"
+#include "UIWindow.hpp"
 
 namespace DISTRHO {
 namespace {
@@ -51,6 +52,9 @@ TEST_F(Pixels, HelpLineFollowsTheHoveredKnob)
     editor.motion(knob(kThreshold).x, knob(kThreshold).y); // its own line
     const DGL::RasterImage threshold = frame();
     EXPECT_FALSE(sameBox(idle, threshold, helpBox));
+    editor.motion(kPointerOutside, kPointerOutside); // the pointer left the window
+    EXPECT_TRUE(sameBox(idle, frame(), helpBox));
+    editor.motion(knob(kThreshold).x, knob(kThreshold).y);
     editor.parameterChanged(kKeyPeak, -20); // the warning turns into the usage line
     editor.motion(1000, 100);
     EXPECT_FALSE(sameBox(idle, frame(), helpBox));
