@@ -1,13 +1,12 @@
 // The Windows window, run under wine on a private X server: as a child of a host's HWND it sits
 // in that parent and takes the host's sizes, what it shows is the offscreen picture, and
-// window messages for the pointer and the wheel arrive as widget events with the framework's
-// button numbers. The test plays the host: it owns the parent window and runs the message loop.
+// window messages for the pointer (its leaving too) and the wheel arrive as widget events with
+// the framework's button numbers. The test plays the host: it owns the parent window and runs the message loop.
 #include "UIWindow.hpp"
 #include "Win32HostWindow.hpp"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,7 +179,9 @@ TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbe
 
     PostMessageW(child, WM_MOUSEMOVE, 0, at(10, 20));
     PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at(11, 21));
+    PostMessageW(child, WM_MOUSELEAVE, 0, 0); // during a drag: nothing
     PostMessageW(child, WM_LBUTTONUP, 0, at(11, 21));
+    PostMessageW(child, WM_MOUSELEAVE, 0, 0); // a move outside
     PostMessageW(child, WM_MBUTTONDOWN, MK_MBUTTON, at(12, 22));
     PostMessageW(child, WM_RBUTTONDOWN, MK_RBUTTON, at(13, 23));
     PostMessageW(child, WM_XBUTTONDOWN, MAKEWPARAM(0, XBUTTON1), at(15, 25));
@@ -188,7 +189,7 @@ TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbe
     PostMessageW(child, WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), wheelAt);
     PostMessageW(child, WM_MOUSEHWHEEL, MAKEWPARAM(0, WHEEL_DELTA), wheelAt);
     const std::vector<std::string> expected = {
-        "motion 10,20",      "press 1 11,21",     "release 1 11,21",   "press 3 12,22", "press 2 13,23",
+        "motion 10,20",      "press 1 11,21",     "release 1 11,21",   "motion -1,-1", "press 3 12,22", "press 2 13,23",
         "press 4 15,25",     "scroll 0,1 at 14,24", "scroll 0,-1 at 14,24", "scroll 1,0 at 14,24"};
     EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
     // The X server's own pointer may add motion of its own afterwards; ours come first, in order.
@@ -196,36 +197,6 @@ TEST_F(Win32WindowTest, PointerAndWheelMessagesArriveWithTheFrameworkButtonNumbe
     if (ours.size() > expected.size())
         ours.resize(expected.size());
     EXPECT_EQ(ours, expected);
-}
-
-// The pointer leaving reaches the editor as a move outside, but not while a drag holds it.
-TEST_F(Win32WindowTest, ThePointerLeavingIsAMoveOutsideUnlessADragHoldsIt)
-{
-    UIInstance instance(UISetup(), &makeProbe);
-    auto window = UIWindow::create(instance, uintptr_t(fParent), nullptr);
-    ASSERT_NE(window, nullptr);
-    window->show();
-    auto& probe = static_cast<EventProbeUI&>(instance.ui());
-    const HWND child = reinterpret_cast<HWND>(window->nativeHandle());
-    const LPARAM at = LPARAM(MAKELONG(11, 21));
-
-    PostMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(child, WM_MOUSELEAVE, 0, 0);
-    PostMessageW(child, WM_LBUTTONUP, 0, at);
-    PostMessageW(child, WM_MOUSELEAVE, 0, 0);
-    // The X server's own pointer may add moves and leaves of its own; what counts is the order.
-    const auto find = [&](const std::string& event, size_t from) {
-        const auto it = std::find(probe.events.begin() + std::ptrdiff_t(from), probe.events.end(), event);
-        return size_t(it - probe.events.begin());
-    };
-    EXPECT_TRUE(pump(*window, [&] {
-        const size_t release = find("release 1 11,21", 0);
-        return release < probe.events.size() && find("motion -1,-1", release) < probe.events.size();
-    }));
-    const size_t press = find("press 1 11,21", 0);
-    const size_t release = find("release 1 11,21", 0);
-    ASSERT_LT(press, release);
-    EXPECT_EQ(find("motion -1,-1", press), find("motion -1,-1", release)) << "a leave during the drag";
 }
 
 } // namespace

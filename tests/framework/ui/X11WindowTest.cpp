@@ -164,28 +164,13 @@ TEST_F(X11WindowTest, PointerEventsArriveWithTheFrameworkButtonNumbers)
     send(id, ButtonRelease, 4, 14, 24);
     send(id, ButtonPress, 5, 14, 24);
     send(id, ButtonPress, 7, 14, 24);
-    const std::vector<std::string> expected = {
-        "motion 10,20", "press 1 11,21", "release 1 11,21", "press 3 12,22", "press 2 13,23",
-        "scroll 0,1",   "scroll 0,-1",   "scroll 1,0"};
-    EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
-    EXPECT_EQ(probe.events, expected);
-}
-
-// The pointer leaving reaches the editor as a move outside, but not during a drag nor when a
-// grab moves it.
-TEST_F(X11WindowTest, ThePointerLeavingIsAMoveOutsideUnlessAButtonHoldsIt)
-{
-    UIInstance instance(UISetup(), &makeProbe);
-    auto window = UIWindow::create(instance, 0, "probe");
-    ASSERT_NE(window, nullptr);
-    window->show();
-    auto& probe = static_cast<EventProbeUI&>(instance.ui());
-    const Window id = Window(window->nativeHandle());
+    // The pointer leaving is a move outside, but not during a drag nor when a grab moves it.
     send(id, LeaveNotify, NotifyNormal, 320, 40, Button1Mask);
     send(id, LeaveNotify, NotifyGrab, 320, 40);
     send(id, LeaveNotify, NotifyNormal, 320, 40);
-    send(id, MotionNotify, 0, 10, 20);
-    const std::vector<std::string> expected = {"motion -1,-1", "motion 10,20"};
+    const std::vector<std::string> expected = {
+        "motion 10,20", "press 1 11,21", "release 1 11,21", "press 3 12,22", "press 2 13,23",
+        "scroll 0,1",   "scroll 0,-1",   "scroll 1,0",      "motion -1,-1"};
     EXPECT_TRUE(pump(*window, [&] { return probe.events.size() >= expected.size(); }));
     EXPECT_EQ(probe.events, expected);
 }
