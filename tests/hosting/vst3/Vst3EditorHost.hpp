@@ -9,10 +9,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace vst3host {
+
+// The window type this platform's views attach to.
+#ifdef _WIN32
+constexpr const char* kPlatformViewType = "HWND";
+#else
+constexpr const char* kPlatformViewType = "X11EmbedWindowID";
+#endif
+
+// A length of the editor's design space (1080 wide) in its window at the opening size (900).
+constexpr double kDesignToWindow = 900.0 / 1080.0;
+inline int windowPixels(double designUnits)
+{
+    return int(std::lround(designUnits * kDesignToWindow));
+}
 
 class TestRunLoop final : public IRunLoop {
 public:
