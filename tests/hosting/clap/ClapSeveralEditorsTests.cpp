@@ -206,15 +206,17 @@ TEST_F(ClapSeveralEditors, AnEditorDestroyedDuringAnothersDragLeavesTheDragWhole
     const DISTRHO::KnobSpec& knob = *DISTRHO::findKnob(DISTRHO::kThreshold);
     const int x = editorPixel(knob.x);
     const auto turn = [&] { dragged.turn(); };
+    const uint32_t flushesBefore = dragged.host.flushRequests;
     ASSERT_TRUE(dragged.window.pointer({{PointerStep::kMove, x, editorPixel(knob.y)},
                                         {PointerStep::kPress},
                                         {PointerStep::kMove, x, editorPixel(knob.y - 36.0f)}},
                                        turn));
+    ASSERT_GT(dragged.host.flushRequests, flushesBefore) << "the drag is under way when the other closes";
     fSeats[5]->plugin.close();
     fSeats[5]->open = false;
     ASSERT_TRUE(dragged.window.pointer(
         {{PointerStep::kMove, x, editorPixel(knob.y - 72.0f)}, {PointerStep::kRelease}}, turn));
-    EXPECT_TRUE(dragged.turnUntil([&] { return dragged.host.flushRequests >= 3; }));
+    EXPECT_TRUE(dragged.turnUntil([&] { return dragged.host.flushRequests >= flushesBefore + 3; }));
     for (int pass = 0; pass < 10; ++pass)
         dragged.turn();
 

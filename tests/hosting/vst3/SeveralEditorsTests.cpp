@@ -199,6 +199,8 @@ TEST_F(Vst3SeveralEditors, AnEditorClosedDuringAnothersDragLeavesTheDragWhole)
                                          {PointerStep::kMove, x, windowPixels(knob->y - 20)}},
                                         turn));
     dragged.frame.runLoop.run(100);
+    ASSERT_FALSE(dragged.pair->handler.fEdits.empty()) << "the drag is under way when the other closes";
+    EXPECT_EQ(dragged.pair->handler.fEdits.front().kind, 'b');
     fSeats[5]->close();
     play(32);
     ASSERT_TRUE(dragged.window->pointer(
