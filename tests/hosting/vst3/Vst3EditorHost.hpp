@@ -2,7 +2,8 @@
 // Ardour does (can-resize and on-size inside resize-view) or answers later, and a run loop that,
 // like Ardour's, counts nothing and answers no queries and keeps the timers and descriptors
 // registered with it (Linux editors tick from it; Windows editors run a window timer of their
-// own). The host's window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp.
+// own). The host's window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp, or for
+// scenarios written once for both, EditorHostWindow.hpp.
 #pragma once
 
 #include "Vst3TestHost.hpp"
@@ -46,8 +47,9 @@ public:
 
     // Calls every timer once, as one tick of the host's loop.
     void tickTimers();
-    // Runs for about `ms` milliseconds: timers when due, handlers when their descriptor reads
-    // (Linux only: Vst3X11Host.cpp).
+    // Runs for about `ms` milliseconds: timers when due, and meanwhile handlers when their
+    // descriptor reads (Linux: Vst3X11Host.cpp) or the thread's messages (Windows:
+    // Vst3Win32Host.cpp).
     void run(int ms);
 
     struct Timer {
