@@ -24,7 +24,9 @@ HWND sharedTopLevel()
     static HWND window = [] {
         registerHostClass();
         const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-        RECT rect{0, 0, 1880, 1150};
+        // The screen less room for the frame: wine shows nothing of a window beyond the screen's
+        // edge, and a test that lays out more panes asks for a larger screen.
+        RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN) - 40, GetSystemMetrics(SM_CYSCREEN) - 50};
         AdjustWindowRectEx(&rect, style, FALSE, 0);
         HWND made = CreateWindowExW(0, kHostClass, L"test host", style, 0, 0, rect.right - rect.left,
                                     rect.bottom - rect.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include "WindowPixels.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -16,7 +18,8 @@
 namespace hollowave::testsupport {
 
 // The host's window the editor embeds into: a visible pane of the given size at (x, y) in one
-// top-level window (1880 x 1150) that the process shares and keeps (withdrawing a shown
+// top-level window (the screen less 40 x 50, 1880 x 1150 on the usual one) that the process
+// shares and keeps (withdrawing a shown
 // top-level window costs wine two seconds without a window manager; a pane comes and goes at
 // once).
 class Win32HostWindow {
@@ -43,28 +46,8 @@ private:
 bool pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 2000);
 void pumpMessagesFor(int ms);
 
-// What the window's client area shows, top-down rows of 0x00RRGGBB.
-struct WindowPixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-};
+// What the window's client area shows.
 WindowPixels readWindowPixels(HWND window);
-
-// Pixels that differ (in colour, alpha aside) from a picture of the same size; -1 when the sizes
-// differ. Picture is anything with getWidth(), getHeight() and pixel(x, y) as 0xAARRGGBB.
-template <class Picture>
-int countMismatches(const WindowPixels& shown, const Picture& picture)
-{
-    if (shown.width != int(picture.getWidth()) || shown.height != int(picture.getHeight()))
-        return -1;
-    int mismatches = 0;
-    for (int y = 0; y < shown.height; ++y)
-        for (int x = 0; x < shown.width; ++x)
-            mismatches += (shown.at(x, y) & 0xffffff) != (picture.pixel(unsigned(x), unsigned(y)) & 0xffffff);
-    return mismatches;
-}
 
 // A window timer of this thread still posts WM_TIMER: waits a few timer periods and looks into
 // the queue without taking anything out.

@@ -106,4 +106,21 @@ void sendPointerEvent(Display* display, Window target, int type, unsigned button
     XFlush(display);
 }
 
+bool xdotoolWhileTurning(const std::vector<std::string>& arguments, const std::function<void()>& turn)
+{
+    std::vector<std::string> words = {"xdotool"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0)
+        turn();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 } // namespace hollowave_test

@@ -6,7 +6,9 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace hollowave_test {
 
@@ -34,6 +36,12 @@ private:
 // event's button mask; for LeaveNotify, button is the crossing's mode (NotifyNormal, ...).
 void sendPointerEvent(Display* display, Window target, int type, unsigned button, int x, int y,
                       unsigned state = 0);
+
+// Runs xdotool with the arguments, calling turn() (one pass of the host's loop) until it exits, so
+// an editor that reads its events through the host's loop sees the input as it happens; true
+// when xdotool succeeded. xdotool moves the server's own pointer (XTEST): the editor gets the
+// events the server would send it.
+bool xdotoolWhileTurning(const std::vector<std::string>& arguments, const std::function<void()>& turn);
 
 // The number of this process's open file descriptors: each X connection a test or an editor
 // opens is one, so a count that comes back to where it was shows every connection closed.

@@ -2,13 +2,13 @@
 // a host window for each test, and the host's main loop, pictures and pointer input.
 #pragma once
 
+#include "ClapEditorInput.hpp"
 #include "ClapEditorPicture.hpp"
 #include "ClapTestHost.hpp"
 
 // GoogleTest before Xlib: Xlib defines None, Bool and Status as macros.
 #include <gtest/gtest.h>
 
-#include "EditorSize.hpp"
 #include "MorvaneLayout.hpp"
 #include "WindowPicture.hpp"
 #include "XvfbServer.hpp"
@@ -29,15 +29,8 @@ namespace hollowave::testhost::gui {
 // takes it ("x y").
 inline std::string windowPoint(float designX, float designY)
 {
-    const double scale = double(DISTRHO::kEditorBaseSize.width) / double(DISTRHO::kDesignWidth);
-    return std::to_string(std::lround(designX * scale)) + " " + std::to_string(std::lround(designY * scale));
+    return std::to_string(editorPixel(designX)) + " " + std::to_string(editorPixel(designY));
 }
-
-struct Gesture {
-    uint16_t type;
-    clap_id id;
-    double value;
-};
 
 class ClapGuiTest : public ::testing::Test {
 protected:
@@ -137,22 +130,6 @@ protected:
     {
         const std::string command = "xdotool " + arguments;
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-
-    static std::vector<Gesture> gesturesOf(const OutputEvents& out)
-    {
-        std::vector<Gesture> gestures;
-        for (uint32_t i = 0; i < out.count(); ++i) {
-            const clap_event_header_t& h = out.at(i);
-            if (h.type == 5) {
-                const auto& e = out.paramValueAt(i);
-                if (e.param_id < 19)
-                    gestures.push_back({h.type, e.param_id, e.value});
-            } else if (h.type == 7 || h.type == 8) {
-                gestures.push_back({h.type, reinterpret_cast<const clap_event_param_gesture_t&>(h).param_id, 0.0});
-            }
-        }
-        return gestures;
     }
 
     inline static hollowave_test::XvfbServer* sServer = nullptr;

@@ -1,14 +1,16 @@
 // Eight instances in one process, each with its editor open in a host window of its own and
 // processing, as a project with eight ducked tracks has them: editors closed in a seeded random
 // order and opened again while the others keep ticking, receiving meters and drawing them; and
-// one editor closed while another's drag is in progress.
+// one editor closed while another's drag is in progress. The same scenario on Linux (X11) and
+// Windows (Win32): only the host's window and its loop differ.
 #include "MorvaneLayout.hpp"
 #include "MorvaneParameters.hpp"
 #include "UIInstance.hpp"
 
+#include "EditorHostWindow.hpp"
 #include "ShuffledOrder.hpp"
 #include "TestMaterial.hpp"
-#include "Vst3EditorFixture.hpp"
+#include "Vst3EditorHost.hpp"
 #include "Vst3EditorPicture.hpp"
 #include "Vst3ParameterIds.hpp"
 
@@ -16,21 +18,25 @@
 #include <random>
 
 using namespace vst3host;
-using hollowave::testsupport::vst3Id;
-
+using hollowave::testsupport::EditorHostWindow;
+using hollowave::testsupport::EditorScreen;
+using hollowave::testsupport::PointerStep;
+using hollowave::testsupport::pumpHostEventsUntil;
 using hollowave::testsupport::shuffledOrder;
+using hollowave::testsupport::vst3Id;
 
 namespace {
 
 constexpr int kInstances = 8;
 constexpr int kBlockFrames = 32;
+constexpr double kRate = 48000.0;
 
 // One instance as the host holds it: the pair, its window (laid out on a grid, none covering
 // another), its frame and the view while open.
 struct Seat {
-    Seat(Module& module, Display* display, int number)
+    Seat(Module& module, int number)
         : pair(std::make_unique<PluginPair>(module)),
-          window(std::make_unique<HostWindow>(display, 900, 650, (number % 4) * 920, (number / 4) * 670))
+          window(std::make_unique<EditorHostWindow>(900, 650, (number % 4) * 920, (number / 4) * 670))
     {
     }
 
@@ -40,7 +46,7 @@ struct Seat {
         if (view == nullptr)
             return false;
         view->setFrame(&frame);
-        return view->attached(window->parent(), "X11EmbedWindowID") == kResultTrue;
+        return view->attached(reinterpret_cast<void*>(window->handle()), kPlatformViewType) == kResultTrue;
     }
 
     void close()
@@ -61,7 +67,7 @@ struct Seat {
     }
 
     std::unique_ptr<PluginPair> pair;
-    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<EditorHostWindow> window;
     TestFrame frame;
     IPlugView* view = nullptr;
     size_t played = 0;  // frames of material played so far
@@ -70,15 +76,16 @@ struct Seat {
 class Vst3SeveralEditors : public ::testing::Test {
 protected:
     // Four editors side by side, two rows.
-    static void SetUpTestSuite() { startEditorServer("3700x1400x24"); }
-    static void TearDownTestSuite() { stopEditorServer(); }
+    static void SetUpTestSuite() { sScreen = new EditorScreen("3720x1400x24"); }
+    static void TearDownTestSuite() { delete sScreen; }
 
     void SetUp() override
     {
-        if (gServer->display() == nullptr)
-            GTEST_SKIP() << "Xvfb could not be started";
+        if (!sScreen->available())
+            GTEST_SKIP() << "no screen to show editors on";
         for (int i = 0; i < kInstances; ++i) {
-            fSeats.push_back(std::make_unique<Seat>(fModule, gServer->display(), i));
+            fSeats.push_back(std::make_unique<Seat>(fModule, i));
+            ASSERT_NE(fSeats.back()->window->handle(), 0u);
             ASSERT_TRUE(fSeats.back()->pair->initialized);
             fSeats.back()->pair->start(kBlockFrames, kRate);
             ASSERT_TRUE(fSeats.back()->open()) << "instance " << i;
@@ -116,13 +123,20 @@ protected:
         }
     }
 
-    // Every open editor got meters during `blocks` more blocks.
+    // Every open editor got meters during `blocks` more blocks (on Windows, once its window timer
+    // has run: the host's messages are pumped until then).
     void expectOpenEditorsGetMeters(int blocks, const char* when)
     {
         std::vector<size_t> before;
         for (auto& seat : fSeats)
             before.push_back(seat->metersSent());
         play(blocks);
+        pumpHostEventsUntil([&] {
+            for (size_t i = 0; i < fSeats.size(); ++i)
+                if (fSeats[i]->view != nullptr && fSeats[i]->metersSent() <= before[i])
+                    return false;
+            return true;
+        });
         for (size_t i = 0; i < fSeats.size(); ++i)
             if (fSeats[i]->view != nullptr) {
                 EXPECT_GT(fSeats[i]->metersSent(), before[i]) << "instance " << i << " " << when;
@@ -133,16 +147,13 @@ protected:
     // controller sent it.
     int mismatches(size_t i)
     {
-        const std::vector<Window> children = fSeats[i]->window->children();
-        if (children.size() != 1)
-            return -1;
         DISTRHO::UISetup setup;
         setup.scaleFactor = 1.0;
         DISTRHO::UIInstance offscreen(setup);
-        return hollowave_test::windowMismatches(gServer->display(), children[0],
-                                                offscreenRender(offscreen, fSeats[i]->pair->host.fSent));
+        return fSeats[i]->window->mismatches(offscreenRender(offscreen, fSeats[i]->pair->host.fSent));
     }
 
+    inline static EditorScreen* sScreen = nullptr;
     Module fModule;
     std::vector<std::unique_ptr<Seat>> fSeats;
     const size_t fMaterialFrames = size_t(kRate) * 2;
@@ -166,8 +177,11 @@ TEST_F(Vst3SeveralEditors, ClosedAndOpenedInRandomOrderTheOthersKeepGoing)
     // Every editor shows what its own controller sent it, none another's.
     for (auto& seat : fSeats)
         seat->frame.runLoop.run(100);
-    for (size_t i = 0; i < fSeats.size(); ++i)
-        EXPECT_EQ(mismatches(i), 0) << "instance " << i;
+    for (size_t i = 0; i < fSeats.size(); ++i) {
+        int shown = -1;
+        pumpHostEventsUntil([&] { return (shown = mismatches(i)) == 0; });
+        EXPECT_EQ(shown, 0) << "instance " << i;
+    }
 }
 
 // The pointer drags instance 0's threshold knob while the host closes instance 5's editor: the
@@ -178,12 +192,20 @@ TEST_F(Vst3SeveralEditors, AnEditorClosedDuringAnothersDragLeavesTheDragWhole)
     Seat& dragged = *fSeats[0];
     dragged.frame.runLoop.run(100);
     const DISTRHO::KnobSpec* knob = DISTRHO::findKnob(DISTRHO::kThreshold);
-    const std::string x = pixel(knob->x);
-    ASSERT_TRUE(xdotoolWhileRunning(dragged.frame.runLoop, {"mousemove", x, pixel(knob->y), "mousedown", "1",
-                                                            "mousemove", x, pixel(knob->y - 20)}));
+    const int x = windowPixels(knob->x);
+    const auto turn = [&] { dragged.frame.runLoop.run(10); };
+    ASSERT_TRUE(dragged.window->pointer({{PointerStep::kMove, x, windowPixels(knob->y)},
+                                         {PointerStep::kPress},
+                                         {PointerStep::kMove, x, windowPixels(knob->y - 20)}},
+                                        turn));
+    dragged.frame.runLoop.run(100);
+    ASSERT_FALSE(dragged.pair->handler.fEdits.empty()) << "the drag is under way when the other closes";
+    EXPECT_EQ(dragged.pair->handler.fEdits.front().kind, 'b');
     fSeats[5]->close();
     play(32);
-    ASSERT_TRUE(xdotoolWhileRunning(dragged.frame.runLoop, {"mousemove", x, pixel(knob->y - 50), "mouseup", "1"}));
+    ASSERT_TRUE(dragged.window->pointer(
+        {{PointerStep::kMove, x, windowPixels(knob->y - 50)}, {PointerStep::kRelease}}, turn));
+    dragged.frame.runLoop.run(100);
     expectGesture(dragged.pair->handler.fEdits, vst3Id(DISTRHO::kThreshold));
     EXPECT_TRUE(fSeats[5]->pair->handler.fEdits.empty());
     expectOpenEditorsGetMeters(64, "after the drag");

@@ -15,7 +15,6 @@
 namespace vst3host {
 
 constexpr double kRate = 48000.0;
-constexpr double kDesignToWindow = 900.0 / 1080.0;
 
 inline hollowave_test::XvfbServer* gServer = nullptr;
 
@@ -111,7 +110,7 @@ public:
 
 inline std::string pixel(double designUnits)
 {
-    return std::to_string(int(std::lround(designUnits * kDesignToWindow)));
+    return std::to_string(windowPixels(designUnits));
 }
 
 } // namespace vst3host

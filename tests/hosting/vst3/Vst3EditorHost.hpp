@@ -2,17 +2,33 @@
 // Ardour does (can-resize and on-size inside resize-view) or answers later, and a run loop that,
 // like Ardour's, counts nothing and answers no queries and keeps the timers and descriptors
 // registered with it (Linux editors tick from it; Windows editors run a window timer of their
-// own). The host's window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp.
+// own). The host's window is the platform's: Vst3X11Host.hpp, Win32HostWindow.hpp, or for
+// scenarios written once for both, EditorHostWindow.hpp.
 #pragma once
 
 #include "Vst3TestHost.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
 namespace vst3host {
+
+// The window type this platform's views attach to.
+#ifdef _WIN32
+constexpr const char* kPlatformViewType = "HWND";
+#else
+constexpr const char* kPlatformViewType = "X11EmbedWindowID";
+#endif
+
+// A length of the editor's design space (1080 wide) in its window at the opening size (900).
+constexpr double kDesignToWindow = 900.0 / 1080.0;
+inline int windowPixels(double designUnits)
+{
+    return int(std::lround(designUnits * kDesignToWindow));
+}
 
 class TestRunLoop final : public IRunLoop {
 public:
@@ -31,8 +47,9 @@ public:
 
     // Calls every timer once, as one tick of the host's loop.
     void tickTimers();
-    // Runs for about `ms` milliseconds: timers when due, handlers when their descriptor reads
-    // (Linux only: Vst3X11Host.cpp).
+    // Runs for about `ms` milliseconds: timers when due, and meanwhile handlers when their
+    // descriptor reads (Linux: Vst3X11Host.cpp) or the thread's messages (Windows:
+    // Vst3Win32Host.cpp).
     void run(int ms);
 
     struct Timer {

@@ -1,15 +1,12 @@
 #include "Vst3X11Host.hpp"
 
+#include "XvfbServer.hpp"
+
 #include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
-
-extern char** environ;
 
 namespace vst3host {
 
@@ -103,20 +100,9 @@ WindowState windowState(Display* display, Window window)
 
 bool xdotoolWhileRunning(TestRunLoop& loop, const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> words = {"xdotool"};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(&word[0]);
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0)
-        loop.run(10);
+    const bool succeeded = hollowave_test::xdotoolWhileTurning(arguments, [&] { loop.run(10); });
     loop.run(100);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return succeeded;
 }
 
 } // namespace vst3host

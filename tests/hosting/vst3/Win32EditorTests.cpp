@@ -23,11 +23,9 @@ using namespace hollowave::testsupport;
 
 namespace {
 
-constexpr double kDesignToWindow = 900.0 / 1080.0;
-
 LPARAM windowPoint(double designX, double designY)
 {
-    return LPARAM(MAKELONG(int(std::lround(designX * kDesignToWindow)), int(std::lround(designY * kDesignToWindow))));
+    return LPARAM(MAKELONG(windowPixels(designX), windowPixels(designY)));
 }
 
 class Vst3Win32Editor : public ::testing::Test {
