@@ -5,13 +5,12 @@
 #include "ClapEditorInput.hpp"
 #include "ClapEditorPicture.hpp"
 #include "ClapTestHost.hpp"
-
-#include <gtest/gtest.h>
-
 #include "EditorHostWindow.hpp"
 #include "MorvaneParameters.hpp"
 #include "ShuffledOrder.hpp"
 #include "TestMaterial.hpp"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
