@@ -192,6 +192,16 @@ private:
         fInstance.mouseEvent(ev);
     }
 
+    void motion(int x, int y)
+    {
+        DGL::Widget::MotionEvent ev;
+        ev.mod = modifiersNow();
+        ev.time = uint(GetMessageTime());
+        ev.pos = DGL::Point<double>(x, y);
+        ev.absolutePos = ev.pos;
+        fInstance.motionEvent(ev);
+    }
+
     void wheel(double dx, double dy, LPARAM lParam)
     {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; // screen coordinates
@@ -316,12 +326,7 @@ private:
                 TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, fHwnd, 0};
                 fTrackingLeave = TrackMouseEvent(&track) != FALSE;
             }
-            DGL::Widget::MotionEvent ev;
-            ev.mod = modifiersNow();
-            ev.time = uint(GetMessageTime());
-            ev.pos = DGL::Point<double>(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            ev.absolutePos = ev.pos;
-            fInstance.motionEvent(ev);
+            motion(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
             return true;
         }
         case WM_MOUSELEAVE: {
@@ -329,14 +334,8 @@ private:
             // whatever it shows for the point under the pointer goes. Not during a drag, which
             // holds the pointer until the release.
             fTrackingLeave = false;
-            if (GetCapture() == fHwnd)
-                return true;
-            DGL::Widget::MotionEvent ev;
-            ev.mod = modifiersNow();
-            ev.time = uint(GetMessageTime());
-            ev.pos = DGL::Point<double>(kPointerOutside, kPointerOutside);
-            ev.absolutePos = ev.pos;
-            fInstance.motionEvent(ev);
+            if (GetCapture() != fHwnd)
+                motion(kPointerOutside, kPointerOutside);
             return true;
         }
         case WM_MOUSEWHEEL:
